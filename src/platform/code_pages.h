@@ -1,0 +1,39 @@
+// The code-page service: conversions between UTF-16 and the narrow encodings the product uses
+// (the system's ANSI and OEM code pages, and UTF-8). Characters a code page cannot hold become
+// '?', as the system's own conversion does; malformed input never stops a conversion. A code
+// page the system does not know converts to empty text.
+// Thread-safe.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace ofc {
+
+enum CodePageId : unsigned {
+  kAnsiCodePage = 0,  // the system's ANSI code page
+  kOemCodePage = 1,   // the system's OEM code page
+  kUtf8CodePage = 65001,
+};
+
+class CodePages {
+ public:
+  virtual ~CodePages() = default;
+  virtual std::string fromUtf16(std::u16string_view text, unsigned codePage) = 0;
+  virtual std::u16string toUtf16(std::string_view text, unsigned codePage) = 0;
+  // The numbers that kAnsiCodePage and kOemCodePage stand for (936 on the target systems).
+  virtual unsigned ansiCodePage() const = 0;
+  virtual unsigned oemCodePage() const = 0;
+};
+
+CodePages& systemCodePages();
+
+// POSIX only: sets both the ANSI and the OEM code page of systemCodePages(); false when iconv
+// does not know the code page.
+bool setSystemCodePage(unsigned codePage);
+
+// Exact UTF-8 <-> UTF-16 conversions; malformed sequences become U+FFFD.
+std::u16string utf8ToUtf16(std::string_view text);
+std::string utf16ToUtf8(std::u16string_view text);
+
+}  // namespace ofc

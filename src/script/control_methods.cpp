@@ -1,0 +1,144 @@
+#include "script/control_methods.h"
+
+#include "desktop/update_state.h"
+#include "script/key_limits.h"
+#include "script/update_gate.h"
+#include "store/item_ops.h"
+#include "store/store_messages.h"
+
+namespace ofc {
+namespace {
+
+constexpr int kSession = 1;
+constexpr int kLocal = 0;
+constexpr long long kSessionLifetime = -1;
+
+int automationBool(bool value) { return value ? kAutomationTrue : kAutomationFalse; }
+
+// Script text reaches the store as a C string: it ends at its first NUL.
+std::string untilNul(std::string text) {
+  text.resize(text.find('\0') == std::string::npos ? text.size() : text.find('\0'));
+  return text;
+}
+
+}  // namespace
+
+CacheControl::CacheControl(ProcessState& process) : process_(process), store_(process.store()) {}
+
+CacheControl::~CacheControl() { store_.shutdownEngine(); }
+
+void CacheControl::onWindowCreated() {
+  IniFiles& ini = *process_.platform().ini;
+  store_.activateStore(narrowText(m_DoMain), Activation::WindowCreation,
+                       [&] { resetUpdateState(ini, store_.storeFolder()); });
+}
+
+std::string CacheControl::keyText(const std::u16string& key) const {
+  return untilNul(utf16ToUtf8(key));
+}
+
+std::string CacheControl::narrowText(const std::u16string& text) const {
+  return untilNul(process_.platform().codePages->fromUtf16(text, kAnsiCodePage));
+}
+
+std::u16string CacheControl::scriptText(const std::string& narrow) const {
+  return process_.platform().codePages->toUtf16(narrow, kAnsiCodePage);
+}
+
+bool CacheControl::passesGate() {
+  const char* notice =
+      updateGateNotice(readUpdateState(*process_.platform().ini, store_.storeFolder()));
+  if (!notice) return true;
+  process_.lastError().set(notice);
+  return false;
+}
+
+int CacheControl::passesGateAndExpiry(const std::string& key, bool bGlobal) {
+  if (!passesGate()) return 0;
+  return checkTimeout(store_, key, bGlobal ? std::string() : store_.currentDomain()) ? 1 : -1;
+}
+
+int CacheControl::setItem(const std::u16string& strKey, const std::u16string& strValue,
+                          bool bGlobal) {
+  if (!passesGate()) return 0;
+  if (!keyWithinLimit(strKey, *process_.platform().codePages)) return 0;
+  return storeSetItem(store_, keyText(strKey), narrowText(strValue), bGlobal, kSession,
+                      kSessionLifetime)
+             ? 1
+             : 0;
+}
+
+int CacheControl::setLocalItem(const std::u16string& strKey, const std::u16string& strValue,
+                               bool bGlobal, int lSecond) {
+  if (!passesGate()) return 0;
+  if (!keyWithinLimit(strKey, *process_.platform().codePages)) return 0;
+  return storeSetItem(store_, keyText(strKey), narrowText(strValue), bGlobal, kLocal, lSecond)
+             ? 1
+             : 0;
+}
+
+std::u16string CacheControl::getItem(const std::u16string& strlKeyItem, bool bGlobal) {
+  if (!passesGate()) return std::u16string();
+  return scriptText(storeGetItem(store_, kSession, keyText(strlKeyItem), bGlobal));
+}
+
+int CacheControl::removeItem(const std::u16string& lstrKeyItem, bool bGlobal) {
+  if (!passesGate()) return kAutomationFalse;
+  return automationBool(storeRemoveItem(store_, keyText(lstrKeyItem), bGlobal, kSession));
+}
+
+int CacheControl::clear(bool bGlobal) {
+  if (!passesGate()) return kAutomationFalse;
+  return automationBool(storeClear(store_, bGlobal, kSession));
+}
+
+int CacheControl::containsKey(const std::u16string& lstrKeyItem, bool bGlobal) {
+  if (!passesGate()) return kAutomationFalse;
+  if (storeContainsKey(store_, keyText(lstrKeyItem), bGlobal, kSession)) return kAutomationTrue;
+  process_.lastError().set(messages::kNotFound.activeX);
+  return kAutomationFalse;
+}
+
+std::u16string CacheControl::getLocalItem(const std::u16string& lstrKeyItem, bool bGlobal) {
+  const std::string key = keyText(lstrKeyItem);
+  if (passesGateAndExpiry(key, bGlobal) != 1) return std::u16string();
+  return scriptText(storeGetItem(store_, kLocal, key, bGlobal));
+}
+
+int CacheControl::removeLocalItem(const std::u16string& lstrKeyItem, bool bGlobal) {
+  return automationBool(storeRemoveItem(store_, keyText(lstrKeyItem), bGlobal, kLocal));
+}
+
+int CacheControl::clearLocal(bool bGlobal) {
+  if (!passesGate()) return kAutomationFalse;
+  return automationBool(storeClear(store_, bGlobal, kLocal));
+}
+
+int CacheControl::containsLocalKey(const std::u16string& lstrKeyItem, bool bGlobal) {
+  const std::string key = keyText(lstrKeyItem);
+  if (passesGateAndExpiry(key, bGlobal) != 1) return kAutomationFalse;
+  return automationBool(storeContainsKey(store_, key, bGlobal, kLocal));
+}
+
+int CacheControl::RunPlugin(const std::u16string& lstrDomain) {
+  if (run_) return kAutomationTrue;
+  m_DoMain = lstrDomain;
+  run_ = true;
+  store_.activateStore(keyText(lstrDomain), Activation::RunPlugin);
+  return kAutomationTrue;
+}
+
+int CacheControl::getPluginAvailable() {
+  return automationBool(
+      isAvailableState(readUpdateState(*process_.platform().ini, store_.storeFolder())));
+}
+
+void CacheControl::alertMsg() { process_.lastError().set(kUpdateCheckNotice); }
+
+std::u16string CacheControl::getPluginLastErr(bool bNeedDel) {
+  return process_.lastError().readWide(bNeedDel);
+}
+
+std::u16string CacheControl::GetActiveVersion() { return u"101"; }
+
+}  // namespace ofc

@@ -1,0 +1,241 @@
+#include "script/npapi_methods.h"
+
+#include <array>
+#include <optional>
+
+#include "script/key_limits.h"
+#include "store/item_ops.h"
+#include "store/store_messages.h"
+
+namespace ofc {
+namespace {
+
+using Args = std::vector<ScriptValue>;
+
+constexpr int kSession = 1;
+constexpr int kLocal = 0;
+constexpr long long kSessionLifetime = -1;
+constexpr int32_t kActiveVersion = 101;
+
+constexpr std::array<const char*, 16> kMethodNames = {
+    "CallDll",      "CallTest",        "GetActiveVersion", "getPluginLastErr",
+    "alertMsg",     "getPluginAvailable", "getItem",       "setItem",
+    "removeItem",   "clear",           "containsKey",      "getLocalItem",
+    "setLocalItem", "removeLocalItem", "clearLocal",       "containsLocalKey"};
+
+// Keys and values arrive as UTF-8 of a given length; the store works on C strings.
+std::string untilNul(const std::string& text) { return text.substr(0, text.find('\0')); }
+
+// The longest prefix of at most maxBytes that does not cut a UTF-8 character.
+std::string cutUtf8(const std::string& text, size_t maxBytes) {
+  if (text.size() <= maxBytes) return text;
+  size_t end = maxBytes;
+  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+  return text.substr(0, end);
+}
+
+// The key in args[0] and, when a second argument is given, bGlobal from it. Nothing for any
+// other form.
+struct KeyForm {
+  std::string key;
+  bool bGlobal = false;
+  bool hasGlobal = false;
+};
+
+std::optional<KeyForm> keyForm(const Args& args) {
+  if (args.empty() || args.size() > 2 || !args[0].isString()) return std::nullopt;
+  KeyForm form{untilNul(args[0].stringValue), false, args.size() == 2};
+  if (form.hasGlobal) {
+    if (!args[1].isBool()) return std::nullopt;
+    form.bGlobal = args[1].boolValue;
+  }
+  return form;
+}
+
+ScriptValue refused() { return ScriptValue::makeBool(false); }
+
+}  // namespace
+
+ScriptableMethods::ScriptableMethods(ProcessState& process, const std::string& domainParameter)
+    : process_(process), store_(process.store()) {
+  store_.activateStore(cutUtf8(untilNul(domainParameter), kDomainParameterBytes),
+                       Activation::ScriptableObject);
+}
+
+ScriptableMethods::~ScriptableMethods() { store_.releaseSharedConnection(); }
+
+bool ScriptableMethods::hasMethod(const std::string& name) const {
+  for (const char* method : kMethodNames) {
+    if (name == method) return true;
+  }
+  return false;
+}
+
+bool ScriptableMethods::hasProperty(const std::string& name) const {
+  return name == "DoMain" || name == "CallBackReady";
+}
+
+bool ScriptableMethods::getProperty(const std::string& name, ScriptValue& result) const {
+  if (name == "DoMain") result = ScriptValue::makeInt(kDoMainReadValue);
+  return true;
+}
+
+bool ScriptableMethods::setProperty(const std::string& name, const ScriptValue& value) {
+  if (name != "DoMain" || !value.isString()) return false;
+  store_.setCurrentDomain(cutUtf8(untilNul(value.stringValue), CacheStore::kNarrowBufferBytes - 1));
+  return true;
+}
+
+bool ScriptableMethods::invoke(const std::string& name, const Args& args, ScriptValue& result) {
+  if (!hasMethod(name) || name == "alertMsg") return false;
+  if (name == "getPluginAvailable") {
+    result = ScriptValue::makeBool(true);
+  } else if (name == "GetActiveVersion") {
+    result = ScriptValue::makeInt(kActiveVersion);
+  } else if (name == "getPluginLastErr") {
+    result = getPluginLastErr(args);
+  } else if (name == "CallDll") {
+    process_.lastError().set("CallDll--1");
+    process_.platform().notices->show("CallDll--1", nullptr, kNoticeOk);
+  } else if (name == "CallTest") {
+    process_.messages().showNotice("CallTest--1", nullptr, kNoticeOk);
+  } else if (name == "setItem") {
+    result = setItem(args);
+  } else if (name == "getItem") {
+    result = getItem(args);
+  } else if (name == "removeItem") {
+    result = removeItem(args);
+  } else if (name == "clear") {
+    result = clear(args, kSession);
+  } else if (name == "containsKey") {
+    result = containsKey(args);
+  } else if (name == "setLocalItem") {
+    result = setLocalItem(args);
+  } else if (name == "getLocalItem") {
+    result = getLocalItem(args);
+  } else if (name == "removeLocalItem") {
+    result = removeLocalItem(args);
+  } else if (name == "clearLocal") {
+    result = clear(args, kLocal);
+  } else if (name == "containsLocalKey") {
+    result = containsLocalKey(args);
+  }
+  return true;
+}
+
+std::string ScriptableMethods::domainText(bool bGlobal) const {
+  return bGlobal ? std::string() : store_.currentDomain();
+}
+
+ScriptValue ScriptableMethods::scriptString(const std::string& narrow) const {
+  CodePages& codePages = *process_.platform().codePages;
+  return ScriptValue::makeString(utf16ToUtf8(codePages.toUtf16(narrow, kAnsiCodePage)));
+}
+
+bool ScriptableMethods::setWithLimits(const std::string& key, const std::string& value,
+                                      bool bGlobal, int issession, long long lSecond) {
+  CodePages& codePages = *process_.platform().codePages;
+  if (!npapiKeyWithinLimit(key, codePages)) return false;
+  const std::string narrowValue = codePages.fromUtf16(utf8ToUtf16(value), kAnsiCodePage);
+  return storeSetItem(store_, key, narrowValue, bGlobal, issession, lSecond);
+}
+
+ScriptValue ScriptableMethods::setItem(const Args& args) {
+  if (args.size() < 2 || args.size() > 3 || !args[0].isString() || !args[1].isString()) {
+    return refused();
+  }
+  if (args.size() == 3 && !args[2].isBool()) return refused();
+  const bool bGlobal = args.size() == 3 && args[2].boolValue;
+  return ScriptValue::makeBool(setWithLimits(untilNul(args[0].stringValue),
+                                             untilNul(args[1].stringValue), bGlobal, kSession,
+                                             kSessionLifetime));
+}
+
+ScriptValue ScriptableMethods::setLocalItem(const Args& args) {
+  if (args.size() < 2 || args.size() > 4 || !args[0].isString() || !args[1].isString()) {
+    return refused();
+  }
+  bool bGlobal = false;
+  long long lSecond = kSessionLifetime;
+  if (args.size() == 3) {
+    if (args[2].isBool()) {
+      bGlobal = args[2].boolValue;
+    } else if (const auto seconds = lifetimeArgument(args[2])) {
+      lSecond = *seconds;
+    } else {
+      return refused();
+    }
+  } else if (args.size() == 4) {
+    const auto seconds = lifetimeArgument(args[3]);
+    if (!args[2].isBool() || !seconds) return refused();
+    bGlobal = args[2].boolValue;
+    lSecond = *seconds;
+  }
+  return ScriptValue::makeBool(setWithLimits(untilNul(args[0].stringValue),
+                                             untilNul(args[1].stringValue), bGlobal, kLocal,
+                                             lSecond));
+}
+
+ScriptValue ScriptableMethods::getItem(const Args& args) {
+  const auto form = keyForm(args);
+  if (!form) return ScriptValue();
+  return scriptString(storeGetItem(store_, kSession, form->key, form->bGlobal));
+}
+
+ScriptValue ScriptableMethods::removeItem(const Args& args) {
+  const auto form = keyForm(args);
+  if (!form) return refused();
+  if (!form->hasGlobal && getParent(store_, form->key, false, kSession) == 0) {
+    process_.messages().showNotice(messages::kNotFound.npapi, messages::kNotFound.caption);
+    return refused();
+  }
+  return ScriptValue::makeBool(storeRemoveItem(store_, form->key, form->bGlobal, kSession));
+}
+
+ScriptValue ScriptableMethods::clear(const Args& args, int issession) {
+  if (args.size() > 1 || (args.size() == 1 && !args[0].isBool())) return refused();
+  const bool bGlobal = args.size() == 1 && args[0].boolValue;
+  return ScriptValue::makeBool(storeClear(store_, bGlobal, issession));
+}
+
+ScriptValue ScriptableMethods::containsKey(const Args& args) {
+  const auto form = keyForm(args);
+  if (!form) return refused();
+  const bool found = storeContainsKey(store_, form->key, form->bGlobal, kSession);
+  if (!found && !form->hasGlobal) {
+    process_.messages().showNotice(messages::kNotFound.npapi, messages::kNotFound.caption);
+  }
+  return ScriptValue::makeBool(found);
+}
+
+ScriptValue ScriptableMethods::getLocalItem(const Args& args) {
+  const auto form = keyForm(args);
+  if (!form) return ScriptValue();
+  if (!checkTimeout(store_, form->key, domainText(form->bGlobal))) {
+    return ScriptValue::makeString(std::string());
+  }
+  return scriptString(storeGetItem(store_, kLocal, form->key, form->bGlobal));
+}
+
+ScriptValue ScriptableMethods::removeLocalItem(const Args& args) {
+  const auto form = keyForm(args);
+  if (!form) return refused();
+  if (form->hasGlobal && !checkTimeout(store_, form->key, domainText(form->bGlobal))) {
+    return refused();
+  }
+  return ScriptValue::makeBool(storeRemoveItem(store_, form->key, form->bGlobal, kLocal));
+}
+
+ScriptValue ScriptableMethods::containsLocalKey(const Args& args) {
+  const auto form = keyForm(args);
+  if (!form) return refused();
+  if (!checkTimeout(store_, form->key, domainText(form->bGlobal))) return refused();
+  return ScriptValue::makeBool(storeContainsKey(store_, form->key, form->bGlobal, kLocal));
+}
+
+ScriptValue ScriptableMethods::getPluginLastErr(const Args& args) {
+  const bool bNeedDel = !args.empty() && args[0].isBool() && args[0].boolValue;
+  return scriptString(process_.lastError().readNarrow(bNeedDel));
+}
+
+}  // namespace ofc

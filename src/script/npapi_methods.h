@@ -1,0 +1,61 @@
+// The method set as the NPAPI plug-in offers it to page script: one ScriptableMethods per
+// scriptable object, all of them on one ProcessState. Arguments arrive as script values in the
+// forms each method accepts (optional trailing bGlobal and lifetime); a call in another form is
+// refused (false) or answers nothing (void), as each method says. Messages are also shown in
+// message boxes. Call on the browser's plug-in thread.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "script/process_state.h"
+#include "script/script_value.h"
+
+namespace ofc {
+
+class ScriptableMethods {
+ public:
+  static constexpr size_t kDomainParameterBytes = 127;
+  static constexpr int32_t kDoMainReadValue = 100;
+
+  // Constructing the object activates the store with the element's DoMain parameter (at most
+  // 127 bytes are kept).
+  ScriptableMethods(ProcessState& process, const std::string& domainParameter);
+  ~ScriptableMethods();
+  ScriptableMethods(const ScriptableMethods&) = delete;
+  ScriptableMethods& operator=(const ScriptableMethods&) = delete;
+
+  bool hasMethod(const std::string& name) const;
+  // False when the call fails toward the browser (unknown name, alertMsg, a failed conversion).
+  bool invoke(const std::string& name, const std::vector<ScriptValue>& args, ScriptValue& result);
+
+  bool hasProperty(const std::string& name) const;
+  // DoMain reads as the integer 100.
+  bool getProperty(const std::string& name, ScriptValue& result) const;
+  // DoMain := string replaces the current domain of the process (at most 259 bytes kept).
+  bool setProperty(const std::string& name, const ScriptValue& value);
+
+ private:
+  using Args = std::vector<ScriptValue>;
+
+  ScriptValue setItem(const Args& args);
+  ScriptValue getItem(const Args& args);
+  ScriptValue removeItem(const Args& args);
+  ScriptValue clear(const Args& args, int issession);
+  ScriptValue containsKey(const Args& args);
+  ScriptValue setLocalItem(const Args& args);
+  ScriptValue getLocalItem(const Args& args);
+  ScriptValue removeLocalItem(const Args& args);
+  ScriptValue containsLocalKey(const Args& args);
+  ScriptValue getPluginLastErr(const Args& args);
+
+  bool setWithLimits(const std::string& key, const std::string& value, bool bGlobal,
+                     int issession, long long lSecond);
+  std::string domainText(bool bGlobal) const;
+  ScriptValue scriptString(const std::string& narrow) const;
+
+  ProcessState& process_;
+  CacheStore& store_;
+};
+
+}  // namespace ofc

@@ -1,0 +1,134 @@
+#include "store/cache_store.h"
+
+#include <sqlite3.h>
+
+#include <cstdio>
+
+namespace ofc {
+namespace {
+
+std::string withTrailingSeparator(std::string folder) {
+  if (!folder.empty() && folder.back() != kPathSeparator && folder.back() != '/') {
+    folder += kPathSeparator;
+  }
+  return folder;
+}
+
+// "<base>\Quorvane\<leaf>\", or empty text when the base folder is unknown.
+std::string productFolder(const std::string& base, const char* leaf) {
+  if (base.empty()) return std::string();
+  return withTrailingSeparator(base) + "Quorvane" + kPathSeparator + leaf + kPathSeparator;
+}
+
+}  // namespace
+
+Lease::Lease(CacheStore& store, Connection* shared)
+    : store_(&store), connection_(shared ? shared : &owned_) {
+  if (!shared) owned_.open(store.databasePath());
+}
+
+std::string Lease::openError() const { return connection_->errorMessage(); }
+
+void Lease::reopen() { connection_->open(store_->databasePath()); }
+
+CacheStore::CacheStore(const Flavour& flavour, const Platform& platform, MessageSink& sink)
+    : flavour_(flavour), platform_(platform), sink_(sink) {}
+
+CacheStore::~CacheStore() = default;
+
+void CacheStore::activateStore(const std::string& domain, Activation how,
+                               const std::function<void()>& afterFolders) {
+  if (how != Activation::RunPlugin) sqlite3_initialize();
+  computeFolders(how != Activation::RunPlugin);
+  if (afterFolders) afterFolders();
+  if (how == Activation::WindowCreation && domain.empty()) return;
+  setCurrentDomain(domain);
+  if (flavour_.sharedConnection) openSharedConnection();
+}
+
+void CacheStore::setStoreFolderOverride(const std::string& folder) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  storeFolderOverride_ = withTrailingSeparator(folder);
+}
+
+void CacheStore::computeFolders(bool withCompanion) {
+  Folders& folders = *platform_.folders;
+  std::string store;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (storeFolderOverride_) store = *storeFolderOverride_;
+  }
+  if (store.empty()) store = productFolder(folders.appDataFolder(), "Plugin");
+  std::string companion;
+  if (withCompanion) companion = productFolder(folders.documentsFolder(), "Wendmark");
+
+  std::lock_guard<std::mutex> lock(mutex_);
+  storeFolder_ = store;
+  databasePath_ = store.empty() ? std::string() : store + "ofcache.db";
+  if (withCompanion) companionFolder_ = companion;
+}
+
+std::string CacheStore::storeFolder() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return storeFolder_;
+}
+
+std::string CacheStore::databasePath() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return databasePath_;
+}
+
+std::string CacheStore::companionFolder() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return companionFolder_;
+}
+
+void CacheStore::setCurrentDomain(const std::string& domain) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  currentDomain_ = domain.substr(0, domain.find('\0'));
+  if (currentDomain_.size() >= kNarrowBufferBytes) currentDomain_.resize(kNarrowBufferBytes - 1);
+}
+
+std::string CacheStore::currentDomain() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return currentDomain_;
+}
+
+bool CacheStore::connected() const { return shared_.isOpen(); }
+
+void CacheStore::openSharedConnection() {
+  // Every scriptable object of the process works on this one connection; a later activation
+  // reopens it (the paths may have been computed anew) without leaking the old handle.
+  ++sharedUsers_;
+  if (shared_.open(databasePath())) return;
+  const std::string message = shared_.errorMessage();
+  std::fprintf(stderr, kOpenFailedLine, message.c_str());
+  sink_.showNotice(message, "tipO");
+}
+
+void CacheStore::releaseSharedConnection() {
+  if (sharedUsers_ > 0 && --sharedUsers_ > 0) return;
+  shared_.close();
+  sqlite3_shutdown();
+}
+
+void CacheStore::shutdownEngine() { sqlite3_shutdown(); }
+
+Lease CacheStore::connect() {
+  if (flavour_.sharedConnection) return Lease(*this, &shared_);
+  return Lease(*this, nullptr);
+}
+
+void CacheStore::report(const StoreMessage& message) {
+  if (flavour_.isNpapi()) {
+    if (message.npapi) sink_.showNotice(message.npapi, message.caption);
+  } else if (message.activeX) {
+    sink_.setLastError(message.activeX);
+  }
+}
+
+void CacheStore::reportSqliteError(const std::string& message) {
+  if (flavour_.isActiveX()) sink_.setLastError(message);
+}
+
+}  // namespace ofc

@@ -1,0 +1,116 @@
+// The process-wide store: where ofcache.db lives, the current domain, the connection policy of
+// the flavour, and where failures are reported. One CacheStore stands for one loaded plug-in
+// library; every control or scriptable object of the process shares it.
+//
+// Thread-safety: the folders and the current domain may be read from any thread (the stamp
+// heartbeat reads them) while the page thread activates; the shared NPAPI connection belongs to
+// the page thread.
+#pragma once
+
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "platform/platform.h"
+#include "store/connection.h"
+#include "store/flavour.h"
+#include "store/message_sink.h"
+#include "store/store_messages.h"
+
+namespace ofc {
+
+class CacheStore;
+
+// The connection one step of an operation works on: a connection of its own (ActiveX) or the
+// shared one (NPAPI). ok() is false when it could not be opened or, NPAPI, when the shared
+// connection is not open.
+class Lease {
+ public:
+  // A lease is only ever made in place by CacheStore::connect(): it may point into itself.
+  Lease(const Lease&) = delete;
+  Lease& operator=(const Lease&) = delete;
+
+  bool ok() const { return connection_ != nullptr && connection_->isOpen(); }
+  Connection& connection() { return *connection_; }
+  std::string openError() const;
+  // Opens the database path again into this lease's connection, closing the old handle first.
+  void reopen();
+
+ private:
+  friend class CacheStore;
+  Lease(CacheStore& store, Connection* shared);
+
+  CacheStore* store_;
+  Connection owned_;
+  Connection* connection_;
+};
+
+enum class Activation {
+  WindowCreation,    // ActiveX: the control's window was created
+  RunPlugin,         // ActiveX: the first RunPlugin call of a control
+  ScriptableObject,  // NPAPI: the scriptable object was constructed
+};
+
+class CacheStore {
+ public:
+  static constexpr size_t kNarrowBufferBytes = 260;  // the current domain's buffer
+
+  CacheStore(const Flavour& flavour, const Platform& platform, MessageSink& sink);
+  ~CacheStore();
+  CacheStore(const CacheStore&) = delete;
+  CacheStore& operator=(const CacheStore&) = delete;
+
+  const Flavour& flavour() const { return flavour_; }
+  const Platform& platform() const { return platform_; }
+
+  // Prepares the store for a control or scriptable object. afterFolders runs once the folders
+  // are known and before the domain is taken (window creation resets the update state there).
+  void activateStore(const std::string& domain, Activation how,
+                     const std::function<void()>& afterFolders = {});
+
+  // Puts the store folder in a fixed place instead of the user's application-data folder.
+  void setStoreFolderOverride(const std::string& folder);
+
+  std::string storeFolder() const;
+  std::string databasePath() const;
+  std::string companionFolder() const;
+
+  // Narrow text, at most 259 bytes: longer text is cut at that length.
+  void setCurrentDomain(const std::string& domain);
+  std::string currentDomain() const;
+
+  // NPAPI: whether the shared connection is open (the connected flag).
+  bool connected() const;
+  // NPAPI: the scriptable object goes away; the last one closes the shared connection and
+  // shuts SQLite down.
+  void releaseSharedConnection();
+  // ActiveX: the control goes away.
+  void shutdownEngine();
+
+  Lease connect();
+
+  void report(const StoreMessage& message);
+  // ActiveX: a SQLite error message becomes the last-error text.
+  void reportSqliteError(const std::string& message);
+
+ private:
+  void computeFolders(bool withCompanion);
+  void openSharedConnection();
+
+  const Flavour flavour_;
+  const Platform platform_;
+  MessageSink& sink_;
+
+  mutable std::mutex mutex_;
+  std::optional<std::string> storeFolderOverride_;
+  std::string storeFolder_;
+  std::string databasePath_;
+  std::string companionFolder_;
+  std::string currentDomain_;
+
+  Connection shared_;
+  int sharedUsers_ = 0;
+};
+
+}  // namespace ofc

@@ -1,0 +1,85 @@
+#include "store/connection.h"
+
+#include <sqlite3.h>
+
+#include <utility>
+
+namespace ofc {
+
+Connection::~Connection() { close(); }
+
+Connection::Connection(Connection&& other) noexcept
+    : db_(std::exchange(other.db_, nullptr)), openError_(std::move(other.openError_)) {}
+
+Connection& Connection::operator=(Connection&& other) noexcept {
+  if (this != &other) {
+    close();
+    db_ = std::exchange(other.db_, nullptr);
+    openError_ = std::move(other.openError_);
+  }
+  return *this;
+}
+
+bool Connection::open(const std::string& path) {
+  close();
+  openError_.clear();
+  if (path.empty()) {
+    openError_ = sqlite3_errstr(SQLITE_CANTOPEN);
+    return false;
+  }
+  sqlite3* db = nullptr;
+  const int rc = sqlite3_open(path.c_str(), &db);
+  if (rc != SQLITE_OK) {
+    openError_ = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+    sqlite3_close(db);
+    return false;
+  }
+  db_ = db;
+  return true;
+}
+
+void Connection::close() {
+  if (db_) {
+    sqlite3_close(db_);
+    db_ = nullptr;
+  }
+}
+
+int Connection::exec(const std::string& sql) {
+  if (!db_) return SQLITE_CANTOPEN;
+  return sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr);
+}
+
+int Connection::query(const std::string& sql, Rows& rows) {
+  rows.clear();
+  if (!db_) return SQLITE_CANTOPEN;
+  char** table = nullptr;
+  int rowCount = 0;
+  int columnCount = 0;
+  const int rc = sqlite3_get_table(db_, sql.c_str(), &table, &rowCount, &columnCount, nullptr);
+  if (rc == SQLITE_OK) {
+    rows.reserve(static_cast<size_t>(rowCount));
+    for (int r = 1; r <= rowCount; ++r) {
+      Row row;
+      row.reserve(static_cast<size_t>(columnCount));
+      for (int c = 0; c < columnCount; ++c) {
+        const char* cell = table[r * columnCount + c];
+        row.push_back(cell ? std::optional<std::string>(cell) : std::nullopt);
+      }
+      rows.push_back(std::move(row));
+    }
+  }
+  sqlite3_free_table(table);
+  return rc;
+}
+
+std::string Connection::errorMessage() const {
+  if (!db_) return openError_.empty() ? sqlite3_errstr(SQLITE_CANTOPEN) : openError_;
+  return sqlite3_errmsg(db_);
+}
+
+long long Connection::lastInsertRowId() const {
+  return db_ ? static_cast<long long>(sqlite3_last_insert_rowid(db_)) : 0;
+}
+
+}  // namespace ofc

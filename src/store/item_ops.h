@@ -1,0 +1,42 @@
+// The item operations behind the script's item methods: write, read, remove, test and clear
+// session items (issession 1) and local items (issession 0), under the current domain or, with
+// bGlobal, in the no-domain space. Keys are UTF-8; values are narrow text in the system code
+// page. Values of 256 bytes or more are kept in 4096-byte pieces in offline_cache_ext.
+//
+// Failures return the operation's failure value and are reported through the store (the
+// last-error text, and a message box in the NPAPI flavour). Call on the page thread.
+#pragma once
+
+#include <string>
+
+#include "store/cache_store.h"
+
+namespace ofc {
+
+constexpr size_t kLongValueBytes = 256;  // the first length kept in pieces
+constexpr size_t kPieceBytes = 4096;
+
+// True when the item was written. A write replaces value, hasext and timeout and keeps the id;
+// the row and its pieces are written together or not at all.
+bool storeSetItem(CacheStore& store, const std::string& key, const std::string& value,
+                  bool bGlobal, int issession, long long lSecond);
+// The value; empty text when the item is missing or a step failed.
+std::string storeGetItem(CacheStore& store, int issession, const std::string& key, bool bGlobal);
+// True when the delete ran, also when no row matched.
+bool storeRemoveItem(CacheStore& store, const std::string& key, bool bGlobal, int issession);
+bool storeContainsKey(CacheStore& store, const std::string& key, bool bGlobal, int issession);
+bool storeClear(CacheStore& store, bool bGlobal, int issession);
+// False when the local item is missing or expired; true when alive, and also when the lookup ran
+// out of retries.
+bool checkTimeout(CacheStore& store, const std::string& key, const std::string& domainText);
+
+// Inner operations.
+// 0 the query failed; 1 the item exists; 2 it does not.
+int uniqueCheck(CacheStore& store, const std::string& key, bool bGlobal, int issession);
+// The item's id, or 0 when not found or the query failed.
+long long getParent(CacheStore& store, const std::string& key, bool bGlobal, int issession);
+// hasext (0 or 1); -1 no row or no connection; 0 after reporting a lock.
+int checkhasext(CacheStore& store, const std::string& key, bool bGlobal, int issession);
+std::string GetextItem(CacheStore& store, long long id, bool bGlobal);
+
+}  // namespace ofc

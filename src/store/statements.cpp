@@ -1,0 +1,167 @@
+#include "store/statements.h"
+
+#include "store/sql_text.h"
+
+namespace ofc::sql {
+namespace {
+
+constexpr const char* kTable = "offline_cache";
+
+}  // namespace
+
+std::string exists(const Flavour& f, const std::string& key, bool bGlobal,
+                   const std::string& domain, int issession) {
+  const std::string k = sqlQuote(key);
+  if (bGlobal) {
+    return formatSql(f.isNpapi()
+                         ? "select * from %s where %s = '%s' and domain='' and issession= %d"
+                         : "select * from %s where %s = '%s' and domain='' and issession=%d",
+                     kTable, "key", k.c_str(), issession);
+  }
+  return formatSql(f.isNpapi()
+                       ? "select * from %s where %s = '%s' and domain='%s'and issession= %d"
+                       : "select * from %s where %s = '%s' and domain='%s' and issession=%d",
+                   kTable, "key", k.c_str(), sqlQuote(domain).c_str(), issession);
+}
+
+std::string insertShort(const std::string& value, const std::string& key,
+                        const std::string& domainText, const std::string& timeout, int issession) {
+  return formatSql("insert into %s(%s,%s,%s,%s,issession) values('%s','%s','%s','%s',%d)", kTable,
+                   "value", "key", "domain", "timeout", sqlQuote(value).c_str(),
+                   sqlQuote(key).c_str(), sqlQuote(domainText).c_str(),
+                   sqlQuote(timeout).c_str(), issession);
+}
+
+std::string insertLong(const std::string& key, const std::string& domainText,
+                       const std::string& timeout, int issession) {
+  return formatSql(
+      "insert into %s(%s,%s,%s,%s,hasext,issession) values('%s','%s','%s','%s',%d,%d)", kTable,
+      "value", "key", "domain", "timeout", "", sqlQuote(key).c_str(),
+      sqlQuote(domainText).c_str(), sqlQuote(timeout).c_str(), 1, issession);
+}
+
+std::string selectId(const std::string& key, bool bGlobal, const std::string& domain,
+                     int issession) {
+  if (bGlobal) {
+    return formatSql(
+        "select id from offline_cache where key = '%s' and domain='' and issession=%d",
+        sqlQuote(key).c_str(), issession);
+  }
+  return formatSql("select id from offline_cache where key = '%s' and domain='%s' and issession=%d",
+                   sqlQuote(key).c_str(), sqlQuote(domain).c_str(), issession);
+}
+
+std::string insertPiece(long long id, const std::string& piece) {
+  return formatSql("insert into offline_cache_ext (parentid,value) values( %lld,'%s') ", id,
+                   sqlQuote(piece).c_str());
+}
+
+std::string update(const Flavour& f, const std::string& value, int hasext,
+                   const std::string& timeout, const std::string& key, bool bGlobal,
+                   const std::string& domain, int issession) {
+  const std::string v = sqlQuote(value);
+  const std::string t = sqlQuote(timeout);
+  const std::string k = sqlQuote(key);
+  if (!bGlobal) {
+    return formatSql(
+        "update %s set %s  = '%s',hasext= %d ,timeout='%s' where %s = '%s' and %s = '%s' and "
+        "issession=%d",
+        kTable, "value", v.c_str(), hasext, t.c_str(), "key", k.c_str(), "domain",
+        sqlQuote(domain).c_str(), issession);
+  }
+  if (f.isNpapi()) {
+    return formatSql(
+        "update %s set %s  = '%s',hasext= %d , timeout= '%s' where %s = '%s' and %s = '%s' and "
+        "%s = %d",
+        kTable, "value", v.c_str(), hasext, t.c_str(), "key", k.c_str(), "domain", "",
+        "issession", issession);
+  }
+  return formatSql(
+      "update %s set %s  = '%s',hasext= %d , timeout= '%s' where %s = '%s' and %s = '%s' and "
+      "issession=%d",
+      kTable, "value", v.c_str(), hasext, t.c_str(), "key", k.c_str(), "domain", "", issession);
+}
+
+std::string selectHasExt(const Flavour& f, const std::string& key, bool bGlobal,
+                         const std::string& domain, int issession) {
+  const std::string k = sqlQuote(key);
+  if (bGlobal) {
+    return formatSql(
+        f.isNpapi()
+            ? "select hasext from offline_cache where key = '%s' and domain='' and issession= %d"
+            : "select hasext from offline_cache where key = '%s' and domain='' and issession=%d",
+        k.c_str(), issession);
+  }
+  return formatSql(
+      f.isNpapi()
+          ? "select hasext from offline_cache where key = '%s' and domain='%s' and issession= %d"
+          : "select hasext from offline_cache where key = '%s' and domain='%s' and issession=%d",
+      k.c_str(), sqlQuote(domain).c_str(), issession);
+}
+
+std::string selectValue(const Flavour& f, const std::string& key, bool bGlobal,
+                        const std::string& domain, int issession) {
+  const std::string k = sqlQuote(key);
+  if (bGlobal) {
+    return formatSql(
+        f.isNpapi()
+            ? "select value from offline_cache where key = '%s' and domain='' and issession= %d"
+            : "select value from offline_cache where key = '%s' and domain='' and issession=%d",
+        k.c_str(), issession);
+  }
+  return formatSql(
+      f.isNpapi()
+          ? "select value from offline_cache where key = '%s' and domain='%s' and issession= %d"
+          : "select value from offline_cache where key = '%s' and domain='%s' and issession=%d",
+      k.c_str(), sqlQuote(domain).c_str(), issession);
+}
+
+std::string selectPieces(long long id, bool bGlobal) {
+  return formatSql(bGlobal ? "select value from offline_cache_ext where parentid = %lld"
+                           : "select value from offline_cache_ext where parentid = %lld ",
+                   id);
+}
+
+std::string selectTimeout(const std::string& key, const std::string& domainText) {
+  return formatSql(
+      "select timeout from offline_cache where key = '%s' and domain='%s' and issession=%d",
+      sqlQuote(key).c_str(), sqlQuote(domainText).c_str(), 0);
+}
+
+std::string removeItem(const std::string& key, bool bGlobal, const std::string& domain,
+                       int issession) {
+  if (bGlobal) {
+    return formatSql(issession ? "delete from offline_cache where key='%s' and domain='' and "
+                                 "issession=1"
+                               : "delete from offline_cache where key='%s' and domain='' and "
+                                 "issession=0",
+                     sqlQuote(key).c_str());
+  }
+  return formatSql(issession ? "delete from offline_cache where key='%s' and domain='%s' and "
+                               "issession=1"
+                             : "delete from offline_cache where key='%s' and domain='%s' and "
+                               "issession=0",
+                   sqlQuote(key).c_str(), sqlQuote(domain).c_str());
+}
+
+std::string listIds(bool bGlobal, const std::string& domain, int issession) {
+  if (bGlobal) {
+    return formatSql("select id from offline_cache where domain='' and issession=%d", issession);
+  }
+  return formatSql("select id from offline_cache where domain='%s' and issession=%d",
+                   sqlQuote(domain).c_str(), issession);
+}
+
+std::string clear(bool bGlobal, const std::string& domain, int issession) {
+  if (bGlobal) {
+    return formatSql("delete   from offline_cache where domain='' and issession=%d", issession);
+  }
+  return formatSql("delete from offline_cache where domain='%s' and issession=%d",
+                   sqlQuote(domain).c_str(), issession);
+}
+
+std::string deletePieces(long long id) {
+  return formatSql("delete from offline_cache_ext where parentid = %lld ", id);
+}
+
+}  // namespace ofc::sql

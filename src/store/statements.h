@@ -1,0 +1,37 @@
+// The texts of the item statements, exactly as other versions of the product and its readers of
+// ofcache.db have always spelled them (double blanks and missing blanks included), with text
+// between single quotes doubled. Where the flavours spell a statement differently, the flavour
+// picks. `domain` is the current domain; bGlobal true selects the no-domain form.
+#pragma once
+
+#include <string>
+
+#include "store/flavour.h"
+
+namespace ofc::sql {
+
+std::string exists(const Flavour& f, const std::string& key, bool bGlobal,
+                   const std::string& domain, int issession);
+std::string insertShort(const std::string& value, const std::string& key,
+                        const std::string& domainText, const std::string& timeout, int issession);
+std::string insertLong(const std::string& key, const std::string& domainText,
+                       const std::string& timeout, int issession);
+std::string selectId(const std::string& key, bool bGlobal, const std::string& domain,
+                     int issession);
+std::string insertPiece(long long id, const std::string& piece);
+std::string update(const Flavour& f, const std::string& value, int hasext,
+                   const std::string& timeout, const std::string& key, bool bGlobal,
+                   const std::string& domain, int issession);
+std::string selectHasExt(const Flavour& f, const std::string& key, bool bGlobal,
+                         const std::string& domain, int issession);
+std::string selectValue(const Flavour& f, const std::string& key, bool bGlobal,
+                        const std::string& domain, int issession);
+std::string selectPieces(long long id, bool bGlobal);
+std::string selectTimeout(const std::string& key, const std::string& domainText);
+std::string removeItem(const std::string& key, bool bGlobal, const std::string& domain,
+                       int issession);
+std::string listIds(bool bGlobal, const std::string& domain, int issession);
+std::string clear(bool bGlobal, const std::string& domain, int issession);
+std::string deletePieces(long long id);
+
+}  // namespace ofc::sql

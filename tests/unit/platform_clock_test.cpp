@@ -1,0 +1,120 @@
+#include <time.h>
+
+#include <chrono>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/clock.h"
+#include "platform/fixed_clock.h"
+
+namespace ofc {
+namespace {
+
+LocalTime at(int year, int month, int day, int hour, int minute, int second) {
+  LocalTime t;
+  t.year = year;
+  t.month = month;
+  t.day = day;
+  t.hour = hour;
+  t.minute = minute;
+  t.second = second;
+  return t;
+}
+
+TEST(PlatformFixedClock, StandsStillUntilMoved) {
+  FixedClock clock(at(2024, 2, 28, 23, 59, 30));
+  EXPECT_EQ(formatStamp(clock.now()), "2024-02-28 23:59:30");
+  EXPECT_EQ(formatStamp(clock.now()), "2024-02-28 23:59:30");
+  clock.advance(45);
+  EXPECT_EQ(formatStamp(clock.now()), "2024-02-29 00:00:15");
+  clock.advance(-86'400);
+  EXPECT_EQ(formatStamp(clock.now()), "2024-02-28 00:00:15");
+  clock.set(at(1999, 12, 31, 23, 59, 59));
+  clock.advance(1);
+  EXPECT_EQ(formatStamp(clock.now()), "2000-01-01 00:00:00");
+}
+
+TEST(PlatformFixedClock, FakeSleepsPassAtOnceAndAreTallied) {
+  FixedClock clock(at(2024, 1, 1, 0, 0, 0));
+  const auto started = std::chrono::steady_clock::now();
+  clock.sleepMs(60'000);
+  clock.sleepMs(0);
+  clock.sleepMs(250);
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+  EXPECT_EQ(clock.totalSleptMs(), 60'250u);
+  EXPECT_EQ(clock.sleepCount(), 3u);
+  EXPECT_EQ(formatStamp(clock.now()), "2024-01-01 00:00:00");
+}
+
+TEST(PlatformFixedClock, RealSleepsTakeTheirTime) {
+  FixedClock clock(at(2024, 1, 1, 0, 0, 0), true);
+  const auto started = std::chrono::steady_clock::now();
+  clock.sleepMs(30);
+  EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(30));
+  EXPECT_EQ(clock.totalSleptMs(), 30u);
+  EXPECT_EQ(clock.sleepCount(), 1u);
+}
+
+TEST(PlatformFixedClock, SleepsFromManyThreadsAreAllCounted) {
+  FixedClock clock(at(2024, 1, 1, 0, 0, 0));
+  std::vector<std::thread> threads;
+  for (int i = 0; i < 4; ++i) {
+    threads.emplace_back([&clock] {
+      for (int j = 0; j < 1000; ++j) clock.sleepMs(2);
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(clock.sleepCount(), 4000u);
+  EXPECT_EQ(clock.totalSleptMs(), 8000u);
+}
+
+// The sequence the C standard's sample rand() gives after srand(1).
+TEST(PlatformFixedClock, RandomRepeatsTheClassicSequence) {
+  FixedClock first(at(2024, 1, 1, 0, 0, 0));
+  FixedClock second(at(1990, 6, 1, 0, 0, 0));
+  const unsigned expected[] = {16838, 5758, 10113, 17515, 31051, 5627, 23010, 7419};
+  for (const unsigned value : expected) {
+    EXPECT_EQ(first.random(), value);
+    EXPECT_EQ(second.random(), value);
+  }
+}
+
+LocalTime localNow() {
+  const time_t seconds = ::time(nullptr);
+  struct tm fields {};
+  ::localtime_r(&seconds, &fields);
+  return at(fields.tm_year + 1900, fields.tm_mon + 1, fields.tm_mday, fields.tm_hour,
+            fields.tm_min, fields.tm_sec);
+}
+
+TEST(PlatformSystemClock, NowIsTheLocalTime) {
+  const int64_t before = toFileTime(localNow());
+  const int64_t now = toFileTime(systemClock().now());
+  const int64_t after = toFileTime(localNow());
+  EXPECT_LE(before, now);
+  EXPECT_LE(now, after);
+}
+
+TEST(PlatformSystemClock, SleepWaits) {
+  const auto started = std::chrono::steady_clock::now();
+  systemClock().sleepMs(25);
+  EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(25));
+}
+
+TEST(PlatformSystemClock, RandomSpansMoreThanFifteenBits) {
+  unsigned largest = 0;
+  unsigned smallest = ~0u;
+  for (int i = 0; i < 1000; ++i) {
+    const unsigned value = systemClock().random();
+    largest = std::max(largest, value);
+    smallest = std::min(smallest, value);
+  }
+  EXPECT_GT(largest, 32767u);
+  EXPECT_LT(smallest, largest);
+  EXPECT_LE(largest, 2'147'483'647u);  // within int, like rand()
+}
+
+}  // namespace
+}  // namespace ofc

@@ -1,0 +1,158 @@
+#include <cstdlib>
+
+#include <gtest/gtest.h>
+
+#include "platform/code_pages.h"
+
+namespace ofc {
+namespace {
+
+using namespace std::string_literals;
+
+// The system code page is process-wide: each test starts from 936 and puts back what it found.
+class PlatformCodePages : public testing::Test {
+ protected:
+  void SetUp() override {
+    saved_ = pages().ansiCodePage();
+    ASSERT_TRUE(setSystemCodePage(936));
+  }
+  void TearDown() override { EXPECT_TRUE(setSystemCodePage(saved_)); }
+
+  static CodePages& pages() { return systemCodePages(); }
+
+ private:
+  unsigned saved_ = 0;
+};
+
+TEST_F(PlatformCodePages, GbkRoundTrips) {
+  struct Case {
+    std::u16string text;
+    std::string gbk;
+  };
+  const Case cases[] = {
+      {u"\u4E2D\u6587", "\xD6\xD0\xCE\xC4"},
+      {u"key \u4E2D=1", "key \xD6\xD0=1"},
+      {u"a\0\u4E2D"s, "a\0\xD6\xD0"s},
+      {u"\u20AC", "\x80"},
+  };
+  for (const unsigned codePage : {936u, unsigned{kAnsiCodePage}, unsigned{kOemCodePage}}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::PrintToString(c.gbk) + " in " + std::to_string(codePage));
+      EXPECT_EQ(pages().fromUtf16(c.text, codePage), c.gbk);
+      EXPECT_EQ(pages().toUtf16(c.gbk, codePage), c.text);
+    }
+  }
+}
+
+TEST_F(PlatformCodePages, UnrepresentableCharactersBecomeQuestionMarks) {
+  struct Case {
+    std::u16string text;
+    std::string gbk;
+  };
+  const Case cases[] = {
+      {u"\U0001F600", "?"},  // a surrogate pair is one character
+      {u"x\u0E01y", "x?y"},
+      {u"\u0E01\U0001F600\u4E2D", "??\xD6\xD0"},
+      {u"\xD800" "a"s, "?a"},  // an unpaired surrogate
+      {u"a\xDC00"s, "a?"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.gbk);
+    EXPECT_EQ(pages().fromUtf16(c.text, 936), c.gbk);
+  }
+}
+
+TEST_F(PlatformCodePages, InvalidBytesBecomeReplacementCharacters) {
+  struct Case {
+    std::string gbk;
+    std::u16string text;
+  };
+  const Case cases[] = {
+      {"\xFF", u"\uFFFD"},
+      {"a\xFF" "b", u"a\uFFFDb"},
+      {"\x81\x20", u"\uFFFD "},  // a lead byte without a valid trail byte
+      {"\xD6\xD0\x81", u"\u4E2D\uFFFD"},  // cut off at the end
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.gbk));
+    EXPECT_EQ(pages().toUtf16(c.gbk, 936), c.text);
+  }
+}
+
+TEST_F(PlatformCodePages, LongTextConvertsWhole) {
+  std::u16string text;
+  std::string gbk;
+  std::string questions;
+  for (int i = 0; i < 20'000; ++i) {
+    text += u"\u4E2D\u6587a";
+    gbk += "\xD6\xD0\xCE\xC4" "a";
+  }
+  EXPECT_EQ(pages().fromUtf16(text, 936), gbk);
+  EXPECT_EQ(pages().toUtf16(gbk, 936), text);
+  const std::u16string thai(50'000, u'\u0E01');
+  EXPECT_EQ(pages().fromUtf16(thai, 936), std::string(50'000, '?'));
+}
+
+TEST_F(PlatformCodePages, Utf8CodePageIsExact) {
+  EXPECT_EQ(pages().fromUtf16(u"\u4E2D\U0001F600", kUtf8CodePage),
+            "\xE4\xB8\xAD\xF0\x9F\x98\x80");
+  EXPECT_EQ(pages().toUtf16("\xE4\xB8\xAD\xF0\x9F\x98\x80", kUtf8CodePage),
+            u"\u4E2D\U0001F600");
+  EXPECT_EQ(pages().toUtf16("a\xC0", kUtf8CodePage), u"a\uFFFD\uFFFD");
+
+  ASSERT_TRUE(setSystemCodePage(kUtf8CodePage));
+  EXPECT_EQ(pages().fromUtf16(u"\u00E9", kAnsiCodePage), "\xC3\xA9");
+  EXPECT_EQ(pages().toUtf16("\xC3\xA9", kOemCodePage), u"\u00E9");
+}
+
+TEST_F(PlatformCodePages, SettingTheSystemCodePage) {
+  ASSERT_TRUE(setSystemCodePage(1252));
+  EXPECT_EQ(pages().ansiCodePage(), 1252u);
+  EXPECT_EQ(pages().oemCodePage(), 1252u);
+  EXPECT_EQ(pages().fromUtf16(u"caf\u00E9 \u20AC", kAnsiCodePage), "caf\xE9 \x80");
+  EXPECT_EQ(pages().toUtf16("caf\xE9", kOemCodePage), u"caf\u00E9");
+  EXPECT_EQ(pages().fromUtf16(u"\u4E2D", kAnsiCodePage), "?");
+
+  EXPECT_FALSE(setSystemCodePage(12345));
+  EXPECT_FALSE(setSystemCodePage(kAnsiCodePage));
+  EXPECT_EQ(pages().ansiCodePage(), 1252u);
+  EXPECT_EQ(pages().oemCodePage(), 1252u);
+}
+
+TEST_F(PlatformCodePages, ExplicitCodePagesAndOddInputs) {
+  EXPECT_EQ(pages().fromUtf16(u"\u00E9", 1252), "\xE9");
+  EXPECT_EQ(pages().fromUtf16(u"\u00E9", 437), "\x82");
+  EXPECT_EQ(pages().fromUtf16(u"a\u00E9", 20127), "a?");
+  EXPECT_EQ(pages().toUtf16("a\xE9", 20127), u"a\uFFFD");
+  EXPECT_EQ(pages().fromUtf16(u"abc", 12345), "");
+  EXPECT_EQ(pages().toUtf16("abc", 12345), u"");
+  EXPECT_EQ(pages().fromUtf16(u"", 936), "");
+  EXPECT_EQ(pages().toUtf16("", 936), u"");
+}
+
+// The first use reads OFC_CODEPAGE; each case runs in a fresh process so that the first use is
+// really the first.
+TEST(PlatformCodePagesStartup, EnvironmentChoosesTheCodePage) {
+  const std::string savedStyle = GTEST_FLAG_GET(death_test_style);
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  struct Case {
+    const char* value;
+    unsigned expected;
+  };
+  const Case cases[] = {{"1252", 1252}, {"65001", 65001}, {"abc", 936},
+                        {"12345", 936}, {"", 936},        {"1252x", 936}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    ASSERT_EQ(setenv("OFC_CODEPAGE", c.value, 1), 0);
+    EXPECT_EXIT(std::exit(systemCodePages().ansiCodePage() == c.expected &&
+                                  systemCodePages().oemCodePage() == c.expected
+                              ? 0
+                              : 1),
+                testing::ExitedWithCode(0), "");
+  }
+  unsetenv("OFC_CODEPAGE");
+  GTEST_FLAG_SET(death_test_style, savedStyle);
+}
+
+}  // namespace
+}  // namespace ofc

@@ -1,0 +1,62 @@
+// Shared pieces of the unit tests: a prepared store in a fresh temporary folder, a platform with
+// a clock that stands still (sleeps pass at once), recorded notices, and folders the test picks.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/fixed_clock.h"
+#include "platform/platform.h"
+#include "platform/recording_notices.h"
+#include "script/process_state.h"
+#include "store/connection.h"
+
+namespace ofc::test {
+
+// A temporary folder, removed with everything in it when the value goes away.
+class TempFolder {
+ public:
+  TempFolder();
+  ~TempFolder();
+  const std::string& path() const { return path_; }  // ends with '/'
+
+ private:
+  std::string path_;
+};
+
+class FakeFolders : public Folders {
+ public:
+  std::string appDataFolder() override { return appData; }
+  std::string documentsFolder() override { return documents; }
+  std::string appData;
+  std::string documents;
+};
+
+// One plug-in library's worth of state on a fake platform, with ofcache.db prepared in a
+// temporary store folder. The clock starts at 2017-07-28 11:14:56.
+class TestProcess {
+ public:
+  explicit TestProcess(const Flavour& flavour, bool prepareDatabase = true);
+
+  ProcessState& process() { return *process_; }
+  CacheStore& store() { return process_->store(); }
+  FixedClock& clock() { return clock_; }
+  RecordingNotices& notices() { return notices_; }
+  const std::string& storeFolder() const { return folder_.path(); }
+  std::string databasePath() const { return folder_.path() + "ofcache.db"; }
+  // A connection of the test's own to look at the file.
+  Connection inspect() const;
+  // The first column of every row of a query, NULL as "<null>".
+  std::vector<std::string> column(const std::string& sql) const;
+
+ private:
+  TempFolder folder_;
+  FixedClock clock_;
+  RecordingNotices notices_;
+  FakeFolders folders_;
+  std::unique_ptr<ProcessState> process_;
+};
+
+LocalTime testStartTime();
+
+}  // namespace ofc::test

@@ -1,0 +1,81 @@
+#include "host_options.h"
+
+#include <cstdlib>
+#include <string_view>
+
+namespace ofc {
+
+const char kHostUsage[] =
+    "usage: ofcache init DIR\n"
+    "       ofcache run [--flavour activex|npapi] [--store DIR] [--domain TEXT] [--no-window]\n"
+    "                   [--clock \"YYYY-MM-DD HH:MM:SS\"] [--codepage N]\n";
+
+bool parseHostOptions(int argc, const char* const* argv, HostOptions& options,
+                      std::string& error) {
+  if (argc < 2) {
+    error = "no command";
+    return false;
+  }
+  const std::string_view command = argv[1];
+  if (command == "init") {
+    if (argc != 3) {
+      error = "init takes one folder";
+      return false;
+    }
+    options.command = HostOptions::Command::Init;
+    options.initFolder = argv[2];
+    return true;
+  }
+  if (command != "run") {
+    error = "unknown command: " + std::string(command);
+    return false;
+  }
+  options.command = HostOptions::Command::Run;
+  for (int i = 2; i < argc; ++i) {
+    const std::string_view option = argv[i];
+    if (option == "--no-window") {
+      options.noWindow = true;
+      continue;
+    }
+    if (i + 1 >= argc) {
+      error = "missing value for " + std::string(option);
+      return false;
+    }
+    const std::string value = argv[++i];
+    if (option == "--flavour") {
+      if (value == "activex") {
+        options.flavour = FlavourKind::ActiveX;
+      } else if (value == "npapi") {
+        options.flavour = FlavourKind::Npapi;
+      } else {
+        error = "unknown flavour: " + value;
+        return false;
+      }
+    } else if (option == "--store") {
+      options.storeFolder = value;
+    } else if (option == "--domain") {
+      options.domain = value;
+    } else if (option == "--clock") {
+      LocalTime start;
+      if (!parseStamp(value, start)) {
+        error = "--clock wants \"YYYY-MM-DD HH:MM:SS\": " + value;
+        return false;
+      }
+      options.clock = start;
+    } else if (option == "--codepage") {
+      char* end = nullptr;
+      const unsigned long number = std::strtoul(value.c_str(), &end, 10);
+      if (value.empty() || *end != '\0' || number == 0 || number > 65535) {
+        error = "--codepage wants a code page number: " + value;
+        return false;
+      }
+      options.codePage = static_cast<unsigned>(number);
+    } else {
+      error = "unknown option: " + std::string(option);
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace ofc

@@ -1,0 +1,33 @@
+// The command line of the script host:
+//   ofcache init DIR
+//   ofcache run [--flavour activex|npapi] [--store DIR] [--domain TEXT] [--no-window]
+//               [--clock "YYYY-MM-DD HH:MM:SS"] [--codepage N]
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "platform/local_time.h"
+#include "store/flavour.h"
+
+namespace ofc {
+
+struct HostOptions {
+  enum class Command { Init, Run };
+  Command command = Command::Run;
+  std::string initFolder;
+  FlavourKind flavour = FlavourKind::ActiveX;
+  std::optional<std::string> storeFolder;
+  std::string domain;
+  bool noWindow = false;
+  std::optional<LocalTime> clock;
+  std::optional<unsigned> codePage;
+};
+
+// False with a message in error when the command line is not one of the forms above.
+bool parseHostOptions(int argc, const char* const* argv, HostOptions& options,
+                      std::string& error);
+
+extern const char kHostUsage[];
+
+}  // namespace ofc

@@ -1,0 +1,38 @@
+// ofcache: the script host. See host_options.h for its command line and script_host.h for the
+// JSON lines it speaks.
+#include <cstdio>
+#include <iostream>
+#include <string>
+
+#include "host_options.h"
+#include "platform/code_pages.h"
+#include "script_host.h"
+#include "store/prepared_database.h"
+
+int main(int argc, char** argv) {
+  ofc::HostOptions options;
+  std::string error;
+  if (!ofc::parseHostOptions(argc, argv, options, error)) {
+    std::fprintf(stderr, "ofcache: %s\n%s", error.c_str(), ofc::kHostUsage);
+    return 2;
+  }
+  if (options.command == ofc::HostOptions::Command::Init) {
+    if (!ofc::prepareDatabase(options.initFolder, error)) {
+      std::fprintf(stderr, "ofcache: %s\n", error.c_str());
+      return 1;
+    }
+    return 0;
+  }
+  if (options.codePage && !ofc::setSystemCodePage(*options.codePage)) {
+    std::fprintf(stderr, "ofcache: code page %u is not available\n", *options.codePage);
+    return 2;
+  }
+  ofc::ScriptHost host(options);
+  std::string line;
+  while (std::getline(std::cin, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty()) continue;
+    std::cout << host.handleLine(line) << std::endl;
+  }
+  return 0;
+}

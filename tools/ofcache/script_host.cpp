@@ -1,0 +1,286 @@
+#include "script_host.h"
+
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <stdexcept>
+#include <vector>
+
+#include "desktop/update_state.h"
+
+namespace ofc {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+// A call the host could not hand to the object: reported as {"ok": false, "error": ...}.
+struct BadLine : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// A call that failed toward the host, as a failed Invoke or invoke does.
+struct FailedCall : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// Argument coercion as the automation layer does it for the control's typed parameters.
+std::u16string textArgument(const Json& value) {
+  if (value.is_string()) return utf8ToUtf16(value.get<std::string>());
+  if (value.is_number_integer()) return utf8ToUtf16(std::to_string(value.get<long long>()));
+  if (value.is_number()) return utf8ToUtf16(value.dump());
+  throw FailedCall("type mismatch");
+}
+
+bool boolArgument(const Json& value) {
+  if (value.is_boolean()) return value.get<bool>();
+  if (value.is_number()) return value.get<double>() != 0;
+  throw FailedCall("type mismatch");
+}
+
+int intArgument(const Json& value) {
+  double number = 0;
+  if (value.is_number()) {
+    number = value.get<double>();
+  } else if (value.is_boolean()) {
+    number = value.get<bool>() ? -1 : 0;
+  } else {
+    throw FailedCall("type mismatch");
+  }
+  number = std::nearbyint(number);
+  if (!(number >= std::numeric_limits<int>::min() && number <= std::numeric_limits<int>::max())) {
+    throw FailedCall("overflow");
+  }
+  return static_cast<int>(number);
+}
+
+ScriptValue scriptArgument(const Json& value) {
+  if (value.is_string()) return ScriptValue::makeString(value.get<std::string>());
+  if (value.is_boolean()) return ScriptValue::makeBool(value.get<bool>());
+  if (value.is_number_integer()) {
+    const long long number = value.get<long long>();
+    if (number >= std::numeric_limits<int32_t>::min() &&
+        number <= std::numeric_limits<int32_t>::max()) {
+      return ScriptValue::makeInt(static_cast<int32_t>(number));
+    }
+  }
+  if (value.is_number()) return ScriptValue::makeDouble(value.get<double>());
+  if (value.is_null()) {
+    ScriptValue null;
+    null.type = ScriptValue::Type::Null;
+    return null;
+  }
+  throw BadLine("objects and arrays cannot be passed to the plug-in");
+}
+
+Json scriptResult(const ScriptValue& value) {
+  switch (value.type) {
+    case ScriptValue::Type::Bool:
+      return value.boolValue;
+    case ScriptValue::Type::Int32:
+      return value.intValue;
+    case ScriptValue::Type::Double:
+      return value.doubleValue;
+    case ScriptValue::Type::String:
+      return value.stringValue;
+    case ScriptValue::Type::Void:
+    case ScriptValue::Type::Null:
+      break;
+  }
+  return nullptr;
+}
+
+Json text(const std::u16string& value) { return utf16ToUtf8(value); }
+
+using Member = std::function<Json(CacheControl&, const Json& args)>;
+
+void expectArgs(const Json& args, size_t count) {
+  if (args.size() != count) throw FailedCall("bad parameter count");
+}
+
+// The control's members with their typed parameters.
+const std::map<std::string, Member>& controlMembers() {
+  static const std::map<std::string, Member> members = {
+      {"setItem",
+       [](CacheControl& c, const Json& a) {
+         expectArgs(a, 3);
+         return Json(c.setItem(textArgument(a[0]), textArgument(a[1]), boolArgument(a[2])));
+       }},
+      {"setLocalItem",
+       [](CacheControl& c, const Json& a) {
+         expectArgs(a, 4);
+         return Json(c.setLocalItem(textArgument(a[0]), textArgument(a[1]), boolArgument(a[2]),
+                                    intArgument(a[3])));
+       }},
+      {"getItem",
+       [](CacheControl& c, const Json& a) {
+         expectArgs(a, 2);
+         return text(c.getItem(textArgument(a[0]), boolArgument(a[1])));
+       }},
+      {"removeItem",
+       [](CacheControl& c, const Json& a) {
+         expectArgs(a, 2);
+         return Json(c.removeItem(textArgument(a[0]), boolArgument(a[1])));
+       }},
+      {"clear",
+       [](CacheControl& c, const Json& a) {
+         expectArgs(a, 1);
+         return Json(c.clear(boolArgument(a[0])));
+       }},
+      {"containsKey",
+       [](CacheControl& c, const Json& a) {
+         expectArgs(a, 2);
+         return Json(c.containsKey(textArgument(a[0]), boolArgument(a[1])));
+       }},
+      {"getLocalItem",
+       [](CacheControl& c, const Json& a) {
+         expectArgs(a, 2);
+         return text(c.getLocalItem(textArgument(a[0]), boolArgument(a[1])));
+       }},
+      {"removeLocalItem",
+       [](CacheControl& c, const Json& a) {
+         expectArgs(a, 2);
+         return Json(c.removeLocalItem(textArgument(a[0]), boolArgument(a[1])));
+       }},
+      {"clearLocal",
+       [](CacheControl& c, const Json& a) {
+         expectArgs(a, 1);
+         return Json(c.clearLocal(boolArgument(a[0])));
+       }},
+      {"containsLocalKey",
+       [](CacheControl& c, const Json& a) {
+         expectArgs(a, 2);
+         return Json(c.containsLocalKey(textArgument(a[0]), boolArgument(a[1])));
+       }},
+      {"RunPlugin",
+       [](CacheControl& c, const Json& a) {
+         expectArgs(a, 1);
+         return Json(c.RunPlugin(textArgument(a[0])));
+       }},
+      {"getPluginAvailable",
+       [](CacheControl& c, const Json& a) {
+         expectArgs(a, 0);
+         return Json(c.getPluginAvailable());
+       }},
+      {"alertMsg",
+       [](CacheControl& c, const Json& a) {
+         expectArgs(a, 0);
+         c.alertMsg();
+         return Json(nullptr);
+       }},
+      {"getPluginLastErr",
+       [](CacheControl& c, const Json& a) {
+         expectArgs(a, 1);
+         return text(c.getPluginLastErr(boolArgument(a[0])));
+       }},
+      {"GetActiveVersion",
+       [](CacheControl& c, const Json& a) {
+         expectArgs(a, 0);
+         return text(c.GetActiveVersion());
+       }},
+  };
+  return members;
+}
+
+Platform hostPlatform(FixedClock* fixedClock, Notices& notices) {
+  Platform platform = systemPlatform();
+  if (fixedClock) platform.clock = fixedClock;
+  platform.notices = &notices;
+  return platform;
+}
+
+}  // namespace
+
+ScriptHost::ScriptHost(const HostOptions& options) {
+  if (options.clock) fixedClock_ = std::make_unique<FixedClock>(*options.clock, true);
+  const Flavour flavour =
+      options.flavour == FlavourKind::Npapi ? Flavour::npapi() : Flavour::activeX();
+  process_ = std::make_unique<ProcessState>(flavour, hostPlatform(fixedClock_.get(), notices_));
+  if (options.storeFolder) process_->store().setStoreFolderOverride(*options.storeFolder);
+  if (flavour.isNpapi()) {
+    object_ = std::make_unique<ScriptableMethods>(*process_, options.domain);
+  } else {
+    control_ = std::make_unique<CacheControl>(*process_);
+    control_->setDoMain(utf8ToUtf16(options.domain));
+    if (!options.noWindow) control_->onWindowCreated();
+  }
+}
+
+ScriptHost::~ScriptHost() = default;
+
+std::string ScriptHost::handleLine(const std::string& line) {
+  Json answer;
+  try {
+    const Json input = Json::parse(line);
+    if (!input.is_array() || input.empty() || !input[0].is_string()) {
+      throw BadLine("a line is a JSON array that starts with a method name");
+    }
+    const std::string name = input[0].get<std::string>();
+    const Json args(Json::array_t(input.begin() + 1, input.end()));
+    Json result = nullptr;
+    bool ok = true;
+    if (!name.empty() && name[0] == '#') {
+      if (name == "#advance") {
+        if (!fixedClock_) throw BadLine("#advance needs --clock");
+        if (args.size() != 1 || !args[0].is_number_integer()) {
+          throw BadLine("#advance takes whole seconds");
+        }
+        fixedClock_->advance(args[0].get<long long>());
+      } else if (name == "#get" && args.size() == 1 && args[0] == "DoMain") {
+        if (control_) {
+          result = text(control_->DoMain());
+        } else {
+          ScriptValue value;
+          object_->getProperty("DoMain", value);
+          result = scriptResult(value);
+        }
+      } else if (name == "#set" && args.size() == 2 && args[0] == "DoMain") {
+        if (control_) {
+          control_->setDoMain(textArgument(args[1]));
+        } else {
+          ok = object_->setProperty("DoMain", scriptArgument(args[1]));
+        }
+      } else if (name == "#status" && args.size() == 1 && args[0].is_number_integer()) {
+        const std::string folder = process_->store().storeFolder();
+        if (!writeUpdateState(*process_->platform().ini, folder, args[0].get<int>())) {
+          throw BadLine("cannot write the update state (no store folder yet?)");
+        }
+      } else {
+        throw BadLine("unknown directive: " + name);
+      }
+    } else if (control_) {
+      const auto& members = controlMembers();
+      const auto member = members.find(name);
+      if (member == members.end()) throw FailedCall("unknown name");
+      result = member->second(*control_, args);
+    } else {
+      std::vector<ScriptValue> values;
+      for (const Json& arg : args) values.push_back(scriptArgument(arg));
+      ScriptValue value;
+      ok = object_->invoke(name, values, value);
+      if (ok) result = scriptResult(value);
+    }
+    answer["ok"] = ok;
+    answer["result"] = result;
+  } catch (const FailedCall& failure) {
+    answer["ok"] = false;
+    answer["result"] = nullptr;
+    answer["error"] = failure.what();
+  } catch (const std::exception& bad) {
+    Json error;
+    error["ok"] = false;
+    error["error"] = bad.what();
+    notices_.take();
+    return error.dump(-1, ' ', false, Json::error_handler_t::replace);
+  }
+  answer["lastErr"] = process_->lastError().peekUtf8();
+  Json notices = Json::array();
+  for (const RecordedNotice& notice : notices_.take()) {
+    notices.push_back(Json::array({notice.text, notice.caption ? Json(*notice.caption) : Json()}));
+  }
+  answer["notices"] = notices;
+  return answer.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+}  // namespace ofc

@@ -1,0 +1,38 @@
+// The script host: one plug-in object of either flavour, driven by JSON lines. Each input line
+// is a call ["method", args...] or a directive ["#name", args...]; each answer is one JSON object
+// line {"ok", "result", "lastErr", "notices"} (or {"ok": false, "error"} for a line it could not
+// take). Drives the same libraries the plug-ins link.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "host_options.h"
+#include "platform/fixed_clock.h"
+#include "platform/recording_notices.h"
+#include "script/control_methods.h"
+#include "script/npapi_methods.h"
+#include "script/process_state.h"
+
+namespace ofc {
+
+class ScriptHost {
+ public:
+  // Activates the object the way its binding does at creation.
+  explicit ScriptHost(const HostOptions& options);
+  ~ScriptHost();
+
+  // One input line in, one answer line out (without its line end).
+  std::string handleLine(const std::string& line);
+
+ private:
+  class Call;
+
+  std::unique_ptr<FixedClock> fixedClock_;
+  RecordingNotices notices_;
+  std::unique_ptr<ProcessState> process_;
+  std::unique_ptr<CacheControl> control_;
+  std::unique_ptr<ScriptableMethods> object_;
+};
+
+}  // namespace ofc
