@@ -1,1 +1,413 @@
-int main() { return 0; }
+// Costs of writing and reading one session item through each flavour's script methods, next to
+// plain SQLite doing the same durable work on the same schema with one open connection and
+// prepared statements. Every set and get runs once against the default rollback journal (DELETE)
+// and once against a file switched to WAL, to choose the journal mode the prepared database
+// ships with.
+//
+// Names read BM_<Op>/<value>/<flavour>/<journal>; compare the rows that differ only in flavour
+// or only in journal. Timings are wall-clock: a durable write mostly waits for the disk, which
+// CPU time would not show.
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/code_pages.h"
+#include "platform/platform.h"
+#include "platform/recording_notices.h"
+#include "script/control_methods.h"
+#include "script/npapi_methods.h"
+#include "script/process_state.h"
+#include "store/item_ops.h"
+#include "store/prepared_database.h"
+
+namespace {
+
+using ofc::kLongValueBytes;
+using ofc::kPieceBytes;
+
+constexpr const char* kDomain = "bench.example";
+constexpr const char* kKey = "item";
+constexpr int kSession = 1;
+
+enum class Journal { Delete, Wal };
+enum class KeyChoice { Same, New };  // overwrite one item (update) or add one per write (insert)
+
+// ASCII, so every flavour's code-page conversion keeps the length, and no quotes to double.
+std::string sampleValue(size_t bytes) {
+  std::string value(bytes, ' ');
+  for (size_t i = 0; i < bytes; ++i) value[i] = static_cast<char>('a' + i % 26);
+  return value;
+}
+
+// A fresh temporary folder holding a prepared ofcache.db in the chosen journal mode; the folder
+// goes away with everything in it.
+class PreparedFolder {
+ public:
+  explicit PreparedFolder(Journal journal) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "ofc-bench-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) {
+      error_ = "cannot make a temporary folder";
+      return;
+    }
+    path_ = pattern + "/";
+    if (!ofc::prepareDatabase(path_, error_)) return;
+    if (journal == Journal::Wal) switchToWal();
+  }
+  ~PreparedFolder() {
+    std::error_code ignored;
+    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
+  }
+  PreparedFolder(const PreparedFolder&) = delete;
+  PreparedFolder& operator=(const PreparedFolder&) = delete;
+
+  const std::string& path() const { return path_; }
+  const std::string& error() const { return error_; }  // empty when the folder is ready
+
+ private:
+  // WAL is remembered in the file, so every later connection (the product's too) uses it.
+  void switchToWal() {
+    sqlite3* db = nullptr;
+    std::string mode;
+    if (sqlite3_open((path_ + "ofcache.db").c_str(), &db) == SQLITE_OK) {
+      sqlite3_stmt* stmt = nullptr;
+      if (sqlite3_prepare_v2(db, "PRAGMA journal_mode=WAL", -1, &stmt, nullptr) == SQLITE_OK &&
+          sqlite3_step(stmt) == SQLITE_ROW) {
+        mode = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+      }
+      sqlite3_finalize(stmt);
+    }
+    sqlite3_close(db);
+    if (mode != "wal") error_ = "cannot switch the journal to WAL";
+  }
+
+  std::string path_;
+  std::string error_;
+};
+
+// The system platform, with notices recorded instead of shown.
+ofc::Platform quietPlatform(ofc::Notices& notices) {
+  ofc::Platform platform = ofc::systemPlatform();
+  platform.notices = &notices;
+  return platform;
+}
+
+// The ActiveX flavour as page script drives it: one control, a connection of its own per step.
+class ActiveXItems {
+ public:
+  ActiveXItems(const std::string& folder, const std::string& value)
+      : process_(ofc::Flavour::activeX(), quietPlatform(notices_)),
+        control_(process_),
+        value_(ofc::utf8ToUtf16(value)) {
+    process_.store().setStoreFolderOverride(folder);
+    control_.setDoMain(ofc::utf8ToUtf16(kDomain));
+    control_.onWindowCreated();
+  }
+
+  bool set(const std::string& key) {
+    return control_.setItem(ofc::utf8ToUtf16(key), value_, false) == 1;
+  }
+  size_t get(const std::string& key) {
+    return control_.getItem(ofc::utf8ToUtf16(key), false).size();
+  }
+
+ private:
+  ofc::RecordingNotices notices_;
+  ofc::ProcessState process_;
+  ofc::CacheControl control_;
+  std::u16string value_;
+};
+
+// The NPAPI flavour as the browser drives it: one scriptable object on the shared connection.
+class NpapiItems {
+ public:
+  NpapiItems(const std::string& folder, const std::string& value)
+      : process_(ofc::Flavour::npapi(), quietPlatform(notices_)) {
+    // The object opens the shared connection when it is made, so the folder comes first.
+    process_.store().setStoreFolderOverride(folder);
+    methods_.emplace(process_, kDomain);
+    setArgs_ = {ofc::ScriptValue::makeString(kKey), ofc::ScriptValue::makeString(value)};
+    getArgs_ = {ofc::ScriptValue::makeString(kKey)};
+  }
+
+  bool set(const std::string& key) {
+    setArgs_[0].stringValue = key;
+    ofc::ScriptValue result;
+    return methods_->invoke("setItem", setArgs_, result) && result.isBool() && result.boolValue;
+  }
+  size_t get(const std::string& key) {
+    getArgs_[0].stringValue = key;
+    ofc::ScriptValue result;
+    methods_->invoke("getItem", getArgs_, result);
+    return result.stringValue.size();
+  }
+
+ private:
+  ofc::RecordingNotices notices_;
+  ofc::ProcessState process_;
+  std::optional<ofc::ScriptableMethods> methods_;
+  std::vector<ofc::ScriptValue> setArgs_;
+  std::vector<ofc::ScriptValue> getArgs_;
+};
+
+// A prepared statement, finalized with the value.
+class Statement {
+ public:
+  Statement() = default;
+  ~Statement() { sqlite3_finalize(stmt_); }
+  Statement(const Statement&) = delete;
+  Statement& operator=(const Statement&) = delete;
+
+  bool prepare(sqlite3* db, const char* sql) {
+    return sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr) == SQLITE_OK;
+  }
+  sqlite3_stmt* get() const { return stmt_; }
+  void bindText(int index, const char* text, size_t bytes) {
+    sqlite3_bind_text(stmt_, index, text, static_cast<int>(bytes), SQLITE_STATIC);
+  }
+  void bindText(int index, const std::string& text) { bindText(index, text.data(), text.size()); }
+  void bindInt(int index, long long value) { sqlite3_bind_int64(stmt_, index, value); }
+  // Runs a statement that returns no rows and makes it ready for the next run.
+  bool run() {
+    const int rc = sqlite3_step(stmt_);
+    sqlite3_reset(stmt_);
+    return rc == SQLITE_DONE;
+  }
+
+ private:
+  sqlite3_stmt* stmt_ = nullptr;
+};
+
+// The baseline: the product's item layout and transaction, without its per-call statement text,
+// per-step connections or retry machinery.
+class SqliteItems {
+ public:
+  SqliteItems(const std::string& folder, const std::string& value) : value_(value) {
+    if (sqlite3_open((folder + "ofcache.db").c_str(), &db_) != SQLITE_OK) return;
+    prepared_ =
+        begin_.prepare(db_, "BEGIN IMMEDIATE") && commit_.prepare(db_, "COMMIT") &&
+        rollback_.prepare(db_, "ROLLBACK") &&
+        selectId_.prepare(
+            db_, "SELECT id FROM offline_cache WHERE key=? AND domain=? AND issession=?") &&
+        insertRow_.prepare(db_,
+                           "INSERT INTO offline_cache(value,key,domain,timeout,hasext,issession) "
+                           "VALUES(?,?,?,?,?,?)") &&
+        updateRow_.prepare(db_,
+                           "UPDATE offline_cache SET value=?,hasext=?,timeout=? "
+                           "WHERE key=? AND domain=? AND issession=?") &&
+        deletePieces_.prepare(db_, "DELETE FROM offline_cache_ext WHERE parentid=?") &&
+        insertPiece_.prepare(db_, "INSERT INTO offline_cache_ext(parentid,value) VALUES(?,?)") &&
+        selectRow_.prepare(db_,
+                           "SELECT id,hasext,value FROM offline_cache "
+                           "WHERE key=? AND domain=? AND issession=?") &&
+        selectPieces_.prepare(db_, "SELECT value FROM offline_cache_ext WHERE parentid=?");
+  }
+  ~SqliteItems() {
+    // The statement members are finalized after this body runs; close_v2 finishes then.
+    sqlite3_close_v2(db_);
+  }
+
+  bool set(const std::string& key) {
+    if (!prepared_ || !begin_.run()) return false;
+    if (writeItem(key) && commit_.run()) return true;
+    rollback_.run();
+    return false;
+  }
+
+  size_t get(const std::string& key) {
+    if (!prepared_) return 0;
+    std::string value;
+    sqlite3_stmt* row = selectRow_.get();
+    bindItem(selectRow_, key, 1);
+    if (sqlite3_step(row) == SQLITE_ROW) {
+      const long long id = sqlite3_column_int64(row, 0);
+      if (sqlite3_column_int(row, 1) == 0) {
+        value = columnText(row, 2);
+      } else {
+        selectPieces_.bindInt(1, id);
+        while (sqlite3_step(selectPieces_.get()) == SQLITE_ROW) {
+          value += columnText(selectPieces_.get(), 0);
+        }
+        sqlite3_reset(selectPieces_.get());
+      }
+    }
+    sqlite3_reset(row);
+    return value.size();
+  }
+
+ private:
+  // As the product does: the id is looked up inside the transaction, then a new row gets its
+  // pieces, or an existing row loses its old pieces, gets the new ones and is updated.
+  bool writeItem(const std::string& key) {
+    const bool isLong = value_.size() >= kLongValueBytes;
+    const std::string rowValue = isLong ? std::string() : value_;
+    bindItem(selectId_, key, 1);
+    long long id =
+        sqlite3_step(selectId_.get()) == SQLITE_ROW ? sqlite3_column_int64(selectId_.get(), 0) : 0;
+    sqlite3_reset(selectId_.get());
+
+    if (id == 0) {
+      insertRow_.bindText(1, rowValue);
+      insertRow_.bindText(2, key);
+      insertRow_.bindText(3, kDomain, std::char_traits<char>::length(kDomain));
+      insertRow_.bindText(4, kTimeout, std::char_traits<char>::length(kTimeout));
+      insertRow_.bindInt(5, isLong ? 1 : 0);
+      insertRow_.bindInt(6, kSession);
+      return insertRow_.run() && writePieces(sqlite3_last_insert_rowid(db_));
+    }
+    deletePieces_.bindInt(1, id);
+    if (!deletePieces_.run() || !writePieces(id)) return false;
+    updateRow_.bindText(1, rowValue);
+    updateRow_.bindInt(2, isLong ? 1 : 0);
+    updateRow_.bindText(3, kTimeout, std::char_traits<char>::length(kTimeout));
+    bindItem(updateRow_, key, 4);
+    return updateRow_.run();
+  }
+
+  bool writePieces(long long id) {
+    if (value_.size() < kLongValueBytes) return true;
+    for (size_t offset = 0; offset < value_.size(); offset += kPieceBytes) {
+      insertPiece_.bindInt(1, id);
+      insertPiece_.bindText(2, value_.data() + offset,
+                            std::min(kPieceBytes, value_.size() - offset));
+      if (!insertPiece_.run()) return false;
+    }
+    return true;
+  }
+
+  // Binds key, domain and issession from parameter `first` on.
+  static void bindItem(Statement& statement, const std::string& key, int first) {
+    statement.bindText(first, key);
+    statement.bindText(first + 1, kDomain, std::char_traits<char>::length(kDomain));
+    statement.bindInt(first + 2, kSession);
+  }
+
+  static std::string columnText(sqlite3_stmt* stmt, int column) {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
+    return text ? std::string(text, static_cast<size_t>(sqlite3_column_bytes(stmt, column)))
+                : std::string();
+  }
+
+  // A session item's timeout is its write time; a fixed stamp of the same width will do.
+  static constexpr const char* kTimeout = "2024-01-01 00:00:00";
+
+  std::string value_;
+  sqlite3* db_ = nullptr;
+  bool prepared_ = false;
+  Statement begin_, commit_, rollback_, selectId_, insertRow_, updateRow_, deletePieces_,
+      insertPiece_, selectRow_, selectPieces_;
+};
+
+template <typename Items>
+void setBench(benchmark::State& state, Journal journal, size_t bytes, KeyChoice keys) {
+  PreparedFolder folder(journal);
+  if (!folder.error().empty()) {
+    state.SkipWithError(folder.error().c_str());
+    return;
+  }
+  Items items(folder.path(), sampleValue(bytes));
+  // The update path overwrites an item that is already there, pieces included.
+  if (keys == KeyChoice::Same && !items.set(kKey)) {
+    state.SkipWithError("the first write failed");
+    return;
+  }
+  const std::string sameKey = kKey;
+  long long next = 0;
+  for (auto _ : state) {
+    const bool written =
+        items.set(keys == KeyChoice::Same ? sameKey : sameKey + std::to_string(next++));
+    if (!written) {
+      state.SkipWithError("a write failed");
+      break;
+    }
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(bytes));
+}
+
+template <typename Items>
+void getBench(benchmark::State& state, Journal journal, size_t bytes) {
+  PreparedFolder folder(journal);
+  if (!folder.error().empty()) {
+    state.SkipWithError(folder.error().c_str());
+    return;
+  }
+  Items items(folder.path(), sampleValue(bytes));
+  if (!items.set(kKey)) {
+    state.SkipWithError("the first write failed");
+    return;
+  }
+  const std::string key = kKey;
+  for (auto _ : state) {
+    const size_t read = items.get(key);
+    benchmark::DoNotOptimize(read);
+    if (read != bytes) {
+      state.SkipWithError("a read came back with the wrong length");
+      break;
+    }
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(bytes));
+}
+
+enum class Op { Set, Insert, Get };
+
+template <typename Items>
+void add(Op op, const std::string& name, Journal journal, size_t bytes) {
+  benchmark::RegisterBenchmark(
+      name.c_str(),
+      [=](benchmark::State& state) {
+        if (op == Op::Get) {
+          getBench<Items>(state, journal, bytes);
+        } else {
+          setBench<Items>(state, journal, bytes, op == Op::Set ? KeyChoice::Same : KeyChoice::New);
+        }
+      })
+      // Wall-clock time decides the iteration count, and a short minimum keeps the run quick.
+      ->UseRealTime()
+      ->MinTime(0.2)
+      ->Unit(benchmark::kMicrosecond);
+}
+
+// Registered in groups of three (activex, npapi, sqlite) per operation, value and journal, so
+// the rows to compare stand together.
+void registerAll() {
+  struct Group {
+    Op op;
+    const char* name;
+    const char* value;
+    size_t bytes;
+  };
+  const Group groups[] = {{Op::Set, "BM_Set", "short", 32},
+                          {Op::Set, "BM_Set", "8k", 8192},
+                          {Op::Insert, "BM_Insert", "short", 32},
+                          {Op::Get, "BM_Get", "short", 32},
+                          {Op::Get, "BM_Get", "8k", 8192}};
+  const std::pair<Journal, const char*> journals[] = {{Journal::Delete, "delete"},
+                                                      {Journal::Wal, "wal"}};
+  for (const Group& group : groups) {
+    for (const auto& [journal, journalName] : journals) {
+      const std::string stem = std::string(group.name) + "/" + group.value + "/";
+      const std::string suffix = std::string("/") + journalName;
+      add<ActiveXItems>(group.op, stem + "activex" + suffix, journal, group.bytes);
+      add<NpapiItems>(group.op, stem + "npapi" + suffix, journal, group.bytes);
+      add<SqliteItems>(group.op, stem + "sqlite" + suffix, journal, group.bytes);
+    }
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  registerAll();
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,5 +1,6 @@
 #include <time.h>
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 #include <vector>
@@ -59,15 +60,19 @@ TEST(PlatformFixedClock, RealSleepsTakeTheirTime) {
 
 TEST(PlatformFixedClock, SleepsFromManyThreadsAreAllCounted) {
   FixedClock clock(at(2024, 1, 1, 0, 0, 0));
+  std::atomic<bool> go{false};
   std::vector<std::thread> threads;
   for (int i = 0; i < 4; ++i) {
-    threads.emplace_back([&clock] {
-      for (int j = 0; j < 1000; ++j) clock.sleepMs(2);
+    threads.emplace_back([&clock, &go] {
+      // Start together so that the threads really contend.
+      while (!go) std::this_thread::yield();
+      for (int j = 0; j < 50'000; ++j) clock.sleepMs(2);
     });
   }
+  go = true;
   for (std::thread& thread : threads) thread.join();
-  EXPECT_EQ(clock.sleepCount(), 4000u);
-  EXPECT_EQ(clock.totalSleptMs(), 8000u);
+  EXPECT_EQ(clock.sleepCount(), 200'000u);
+  EXPECT_EQ(clock.totalSleptMs(), 400'000u);
 }
 
 // The sequence the C standard's sample rand() gives after srand(1).
@@ -85,8 +90,8 @@ LocalTime localNow() {
   const time_t seconds = ::time(nullptr);
   struct tm fields {};
   ::localtime_r(&seconds, &fields);
-  return at(fields.tm_year + 1900, fields.tm_mon + 1, fields.tm_mday, fields.tm_hour,
-            fields.tm_min, fields.tm_sec);
+  return at(fields.tm_year + 1900, fields.tm_mon + 1, fields.tm_mday, fields.tm_hour, fields.tm_min,
+            fields.tm_sec);
 }
 
 TEST(PlatformSystemClock, NowIsTheLocalTime) {

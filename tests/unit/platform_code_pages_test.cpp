@@ -53,7 +53,9 @@ TEST_F(PlatformCodePages, UnrepresentableCharactersBecomeQuestionMarks) {
       {u"\U0001F600", "?"},  // a surrogate pair is one character
       {u"x\u0E01y", "x?y"},
       {u"\u0E01\U0001F600\u4E2D", "??\xD6\xD0"},
-      {u"\xD800" "a"s, "?a"},  // an unpaired surrogate
+      {u"\xD800"
+       "a"s,
+       "?a"},  // an unpaired surrogate
       {u"a\xDC00"s, "a?"},
   };
   for (const Case& c : cases) {
@@ -69,8 +71,10 @@ TEST_F(PlatformCodePages, InvalidBytesBecomeReplacementCharacters) {
   };
   const Case cases[] = {
       {"\xFF", u"\uFFFD"},
-      {"a\xFF" "b", u"a\uFFFDb"},
-      {"\x81\x20", u"\uFFFD "},  // a lead byte without a valid trail byte
+      {"a\xFF"
+       "b",
+       u"a\uFFFDb"},
+      {"\x81\x20", u"\uFFFD "},           // a lead byte without a valid trail byte
       {"\xD6\xD0\x81", u"\u4E2D\uFFFD"},  // cut off at the end
   };
   for (const Case& c : cases) {
@@ -85,7 +89,9 @@ TEST_F(PlatformCodePages, LongTextConvertsWhole) {
   std::string questions;
   for (int i = 0; i < 20'000; ++i) {
     text += u"\u4E2D\u6587a";
-    gbk += "\xD6\xD0\xCE\xC4" "a";
+    gbk +=
+        "\xD6\xD0\xCE\xC4"
+        "a";
   }
   EXPECT_EQ(pages().fromUtf16(text, 936), gbk);
   EXPECT_EQ(pages().toUtf16(gbk, 936), text);
@@ -94,11 +100,9 @@ TEST_F(PlatformCodePages, LongTextConvertsWhole) {
 }
 
 TEST_F(PlatformCodePages, Utf8CodePageIsExact) {
-  EXPECT_EQ(pages().fromUtf16(u"\u4E2D\U0001F600", kUtf8CodePage),
-            "\xE4\xB8\xAD\xF0\x9F\x98\x80");
-  EXPECT_EQ(pages().toUtf16("\xE4\xB8\xAD\xF0\x9F\x98\x80", kUtf8CodePage),
-            u"\u4E2D\U0001F600");
-  EXPECT_EQ(pages().toUtf16("a\xC0", kUtf8CodePage), u"a\uFFFD\uFFFD");
+  EXPECT_EQ(pages().fromUtf16(u"\u4E2D\U0001F600", kUtf8CodePage), "\xE4\xB8\xAD\xF0\x9F\x98\x80");
+  EXPECT_EQ(pages().toUtf16("\xE4\xB8\xAD\xF0\x9F\x98\x80", kUtf8CodePage), u"\u4E2D\U0001F600");
+  EXPECT_EQ(pages().toUtf16("a\xC0\xAF", kUtf8CodePage), u"a\uFFFD\uFFFD");
 
   ASSERT_TRUE(setSystemCodePage(kUtf8CodePage));
   EXPECT_EQ(pages().fromUtf16(u"\u00E9", kAnsiCodePage), "\xC3\xA9");

@@ -1,6 +1,8 @@
 #include <cstdlib>
+#include <iterator>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -54,18 +56,17 @@ TEST_F(PlatformFolders, FollowTheEnvironment) {
       {unset, unset, unset, unset, "", ""},
       {unset, unset, unset, "/", "/.local/share", "/Documents"},
   };
-  for (const Case& c : cases) {
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE("case " + std::to_string(i));
     set("APPDATA", c.appData);
     set("XDG_DATA_HOME", c.xdgData);
     set("XDG_DOCUMENTS_DIR", c.xdgDocuments);
     set("HOME", c.home);
-    SCOPED_TRACE(std::string("expecting ") + c.expectedAppData);
     EXPECT_EQ(systemFolders().appDataFolder(), c.expectedAppData);
     EXPECT_EQ(systemFolders().documentsFolder(), c.expectedDocuments);
   }
 }
-
-TEST(PlatformPathSeparator, IsTheSlash) { EXPECT_EQ(kPathSeparator, '/'); }
 
 }  // namespace
 }  // namespace ofc

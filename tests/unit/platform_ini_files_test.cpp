@@ -71,18 +71,12 @@ TEST_F(PlatformIniFiles, ReadsValues) {
     const char* expected;
   };
   const Case cases[] = {
-      {"General", "Name", "Alice"},
-      {"GENERAL", "name", "Alice"},
-      {" General ", " NAME ", "Alice"},
-      {"General", "Quoted", "  spaced  "},
-      {"General", "Half", "\"open"},
-      {"General", "Path", "C:\\data=1"},
-      {"other", "name", "Bob"},
-      {"general", "late", "in a repeated section"},
-      {"General", "Hidden", "default"},
-      {"General", "Orphan", "default"},
-      {"Other", "Quoted", "default"},
-      {"Missing", "Name", "default"},
+      {"General", "Name", "Alice"},     {"GENERAL", "name", "Alice"},
+      {" General ", " NAME ", "Alice"}, {"General", "Quoted", "  spaced  "},
+      {"General", "Half", "\"open"},    {"General", "Path", "C:\\data=1"},
+      {"other", "name", "Bob"},         {"general", "late", "in a repeated section"},
+      {"General", "Hidden", "default"}, {"General", "Orphan", "default"},
+      {"Other", "Quoted", "default"},   {"Missing", "Name", "default"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.section) + "/" + c.key);
@@ -108,9 +102,9 @@ TEST_F(PlatformIniFiles, ReadsIntegers) {
     int expected;
   };
   const Case cases[] = {
-      {"plain", 5},    {"blanks", 7},      {"negative", -3},  {"plus", 4},
-      {"trailing", 12}, {"letters", 0},    {"hex", 31},       {"negativeHex", -16},
-      {"quoted", 9},   {"empty", 99},      {"missing", 99},
+      {"plain", 5},     {"blanks", 7},  {"negative", -3}, {"plus", 4},
+      {"trailing", 12}, {"letters", 0}, {"hex", 31},      {"negativeHex", -16},
+      {"quoted", 9},    {"empty", 99},  {"missing", 99},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.key);
@@ -148,7 +142,7 @@ TEST_F(PlatformIniFiles, WritesEditTheFileInPlace) {
       "name = Alice\r\n"
       "Count=1\n"
       "\r\n"
-      "; about the next section\r\n"
+      "; next: Name=Bob\r\n"
       "[Other]\r\n"
       "Name=Bob\r\n"
       "odd line without equals\r\n";
@@ -161,18 +155,17 @@ TEST_F(PlatformIniFiles, WritesEditTheFileInPlace) {
   const Case cases[] = {
       {"GENERAL", "Name", "Carol",
        "; written by hand\r\n[General]\r\nname = Carol\r\nCount=1\n\r\n"
-       "; about the next section\r\n[Other]\r\nName=Bob\r\nodd line without equals\r\n"},
+       "; next: Name=Bob\r\n[Other]\r\nName=Bob\r\nodd line without equals\r\n"},
       {"general", "count", "",
        "; written by hand\r\n[General]\r\nname = Alice\r\nCount=\n\r\n"
-       "; about the next section\r\n[Other]\r\nName=Bob\r\nodd line without equals\r\n"},
+       "; next: Name=Bob\r\n[Other]\r\nName=Bob\r\nodd line without equals\r\n"},
       {"General", "Colour", "red",
        "; written by hand\r\n[General]\r\nname = Alice\r\nCount=1\nColour=red\r\n\r\n"
-       "; about the next section\r\n[Other]\r\nName=Bob\r\nodd line without equals\r\n"},
+       "; next: Name=Bob\r\n[Other]\r\nName=Bob\r\nodd line without equals\r\n"},
       {"Other", "Age", "30",
        "; written by hand\r\n[General]\r\nname = Alice\r\nCount=1\n\r\n"
-       "; about the next section\r\n[Other]\r\nName=Bob\r\nAge=30\r\nodd line without equals\r\n"},
-      {"New", "Key", "v",
-       original + "\r\n[New]\r\nKey=v\r\n"},
+       "; next: Name=Bob\r\n[Other]\r\nName=Bob\r\nAge=30\r\nodd line without equals\r\n"},
+      {"New", "Key", "v", original + "\r\n[New]\r\nKey=v\r\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.section) + "/" + c.key);

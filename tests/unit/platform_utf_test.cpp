@@ -42,21 +42,27 @@ TEST(PlatformUtf, WellFormedTextConvertsBothWays) {
 TEST(PlatformUtf, MalformedUtf8BecomesReplacementCharacters) {
   const Pair cases[] = {
       {"\x80", u"\uFFFD"},
-      {"a\xBF" "b", u"a\uFFFDb"},
-      {"\xC0\xAF", u"\uFFFD\uFFFD"},                  // overlong '/'
-      {"\xC1\xBF", u"\uFFFD\uFFFD"},                  // overlong
-      {"\xE0\x80\xAF", u"\uFFFD\uFFFD\uFFFD"},        // overlong
+      {"a\xBF"
+       "b",
+       u"a\uFFFDb"},
+      {"\xC0\xAF", u"\uFFFD\uFFFD"},                      // overlong '/'
+      {"\xC1\xBF", u"\uFFFD\uFFFD"},                      // overlong
+      {"\xE0\x80\xAF", u"\uFFFD\uFFFD\uFFFD"},            // overlong
       {"\xF0\x80\x80\xAF", u"\uFFFD\uFFFD\uFFFD\uFFFD"},  // overlong
-      {"\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},        // U+D800 encoded
-      {"\xED\xBF\xBF", u"\uFFFD\uFFFD\uFFFD"},        // U+DFFF encoded
+      {"\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},            // U+D800 encoded
+      {"\xED\xBF\xBF", u"\uFFFD\uFFFD\uFFFD"},            // U+DFFF encoded
       {"\xF4\x90\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD"},  // beyond U+10FFFF
       {"\xF5\x80", u"\uFFFD\uFFFD"},
-      {"\xFF" "a", u"\uFFFDa"},
-      {"a\xC3", u"a\uFFFD"},                          // cut off at the end
+      {"\xFF"
+       "a",
+       u"\uFFFDa"},
+      {"a\xC3", u"a\uFFFD"},  // cut off at the end
       {"\xE2\x82", u"\uFFFD"},
       {"\xF0\x9F\x98", u"\uFFFD"},
-      {"\xE2\x82" "A", u"\uFFFDA"},                   // cut off by an ASCII byte
-      {"\xF0\x9F\x98\xC3\xA9", u"\uFFFD\u00E9"},      // cut off by the next sequence
+      {"\xE2\x82"
+       "A",
+       u"\uFFFDA"},                               // cut off by an ASCII byte
+      {"\xF0\x9F\x98\xC3\xA9", u"\uFFFD\u00E9"},  // cut off by the next sequence
       {"\xC3\xC3\xA9", u"\uFFFD\u00E9"},
   };
   for (const Pair& c : cases) {
@@ -68,7 +74,10 @@ TEST(PlatformUtf, MalformedUtf8BecomesReplacementCharacters) {
 TEST(PlatformUtf, UnpairedSurrogatesBecomeReplacementCharacters) {
   const Pair cases[] = {
       {"\xEF\xBF\xBD", u"\xD800"s},
-      {"\xEF\xBF\xBD" "a", u"\xDC00" "a"s},
+      {"\xEF\xBF\xBD"
+       "a",
+       u"\xDC00"
+       "a"s},
       {"a\xEF\xBF\xBD", u"a\xD83D"s},
       {"\xEF\xBF\xBD\xEF\xBF\xBD", u"\xDE00\xD83D"s},  // the pair in the wrong order
       {"\xEF\xBF\xBD\xF0\x9F\x98\x80", u"\xD83D\xD83D\xDE00"s},

@@ -86,7 +86,9 @@ void appendUtf32Le(std::string& out, char32_t cp) {
   for (int shift = 0; shift < 32; shift += 8) out += static_cast<char>((cp >> shift) & 0xFF);
 }
 
-bool isSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDFFF; }
+bool isSurrogate(char16_t c) {
+  return c >= 0xD800 && c <= 0xDFFF;
+}
 
 // The text as UTF-32LE; unpaired surrogates are unconvertible and become '?' at once.
 std::string toUtf32Le(std::u16string_view text) {
@@ -162,7 +164,7 @@ class PosixCodePages : public CodePages {
       const int error = converter.convert(in, inLeft);
       if (error == 0) break;
       converter.append("\xFD\xFF");  // U+FFFD in UTF-16LE
-      if (error == EINVAL) break;      // a sequence cut off by the end of the text
+      if (error == EINVAL) break;    // a sequence cut off by the end of the text
       ++in;
       --inLeft;
     }
@@ -203,8 +205,12 @@ PosixCodePages& instance() {
 
 }  // namespace
 
-CodePages& systemCodePages() { return instance(); }
+CodePages& systemCodePages() {
+  return instance();
+}
 
-bool setSystemCodePage(unsigned codePage) { return instance().setBoth(codePage); }
+bool setSystemCodePage(unsigned codePage) {
+  return instance().setBoth(codePage);
+}
 
 }  // namespace ofc

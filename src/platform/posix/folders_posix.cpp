@@ -20,8 +20,10 @@ std::string withoutTrailingSeparator(std::string path) {
 
 // Below $HOME, or empty when $HOME is unknown.
 std::string underHome(const char* relative) {
-  const std::string home = withoutTrailingSeparator(environment("HOME"));
-  return home.empty() ? "" : home + kPathSeparator + relative;
+  std::string home = environment("HOME");
+  if (home.empty()) return "";
+  if (home.back() != kPathSeparator) home += kPathSeparator;
+  return home + relative;
 }
 
 class PosixFolders : public Folders {

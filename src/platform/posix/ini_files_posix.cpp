@@ -54,7 +54,8 @@ struct IniText {
 bool load(const std::string& path, IniText& ini) {
   std::ifstream file(path, std::ios::binary);
   if (!file) return false;
-  const std::string content((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  const std::string content((std::istreambuf_iterator<char>(file)),
+                            std::istreambuf_iterator<char>());
   std::string_view rest = content;
   if (rest.substr(0, kUtf8Bom.size()) == kUtf8Bom) {
     ini.bom = true;
@@ -210,11 +211,12 @@ std::string serialize(const IniText& ini) {
 // Inserts lines before index `at`; the line before them gets a line end if it had none.
 void insertLines(IniText& ini, size_t at, const std::vector<Line>& lines) {
   if (at > 0 && ini.lines[at - 1].end.empty()) ini.lines[at - 1].end = std::string(kNewLine);
-  ini.lines.insert(ini.lines.begin() + static_cast<std::ptrdiff_t>(at), lines.begin(),
-                   lines.end());
+  ini.lines.insert(ini.lines.begin() + static_cast<std::ptrdiff_t>(at), lines.begin(), lines.end());
 }
 
-bool hasLineBreak(std::string_view s) { return s.find_first_of("\r\n") != std::string_view::npos; }
+bool hasLineBreak(std::string_view s) {
+  return s.find_first_of("\r\n") != std::string_view::npos;
+}
 
 class PosixIniFiles : public IniFiles {
  public:
@@ -226,8 +228,8 @@ class PosixIniFiles : public IniFiles {
     return parseProfileInt(value);
   }
 
-  std::string getString(const std::string& section, const std::string& key,
-                        const std::string& def, const std::string& path) override {
+  std::string getString(const std::string& section, const std::string& key, const std::string& def,
+                        const std::string& path) override {
     std::string value;
     return lookup(section, key, path, value) ? value : def;
   }
@@ -237,8 +239,8 @@ class PosixIniFiles : public IniFiles {
     const std::string_view sectionName = trim(section);
     const std::string_view keyName = trim(key);
     // Such names or values could not be read back as written.
-    if (keyName.empty() || keyName.find('=') != std::string_view::npos ||
-        hasLineBreak(section) || hasLineBreak(key) || hasLineBreak(value)) {
+    if (keyName.empty() || keyName.find('=') != std::string_view::npos || hasLineBreak(section) ||
+        hasLineBreak(key) || hasLineBreak(value)) {
       return false;
     }
     std::lock_guard<std::mutex> lock(mutex_);

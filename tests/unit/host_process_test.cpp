@@ -1,0 +1,203 @@
+// The script host as a driver sees it: a separate process that answers each JSON line at once.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "test_support.h"
+
+namespace ofc::test {
+namespace {
+
+using Json = nlohmann::json;
+
+// One running `ofcache` with pipes to its standard input and output.
+class HostProcess {
+ public:
+  explicit HostProcess(const std::vector<std::string>& args) {
+    int toChild[2];
+    int fromChild[2];
+    if (pipe(toChild) != 0 || pipe(fromChild) != 0) ADD_FAILURE() << "pipe failed";
+    pid_ = fork();
+    if (pid_ == 0) {
+      dup2(toChild[0], 0);
+      dup2(fromChild[1], 1);
+      close(toChild[1]);
+      close(fromChild[0]);
+      std::vector<char*> argv;
+      std::string binary = OFCACHE_BINARY;
+      argv.push_back(binary.data());
+      std::vector<std::string> copies = args;
+      for (std::string& arg : copies) argv.push_back(arg.data());
+      argv.push_back(nullptr);
+      execv(binary.c_str(), argv.data());
+      _exit(127);
+    }
+    close(toChild[0]);
+    close(fromChild[1]);
+    input_ = fdopen(toChild[1], "w");
+    output_ = fdopen(fromChild[0], "r");
+  }
+
+  ~HostProcess() { finish(); }
+
+  // Sends one line and waits for its answer.
+  Json call(const std::string& line) {
+    std::fputs((line + "\n").c_str(), input_);
+    std::fflush(input_);
+    std::string answer;
+    int c;
+    while ((c = std::fgetc(output_)) != EOF && c != '\n') answer += static_cast<char>(c);
+    if (answer.empty()) {
+      ADD_FAILURE() << "no answer to " << line;
+      return Json();
+    }
+    return Json::parse(answer);
+  }
+
+  // Closes standard input and waits: the exit status.
+  int finish() {
+    if (pid_ <= 0) return exitStatus_;
+    std::fclose(input_);
+    std::fclose(output_);
+    int status = 0;
+    waitpid(pid_, &status, 0);
+    pid_ = 0;
+    exitStatus_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+    return exitStatus_;
+  }
+
+ private:
+  pid_t pid_ = 0;
+  int exitStatus_ = 0;
+  FILE* input_ = nullptr;
+  FILE* output_ = nullptr;
+};
+
+int runHost(const std::vector<std::string>& args) {
+  HostProcess host(args);
+  return host.finish();
+}
+
+class HostProcessTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_EQ(runHost({"init", store()}), 0); }
+  std::string store() const { return folder_.path() + "store"; }
+  std::vector<std::string> run(std::vector<std::string> extra) const {
+    std::vector<std::string> args = {"run", "--store", store()};
+    args.insert(args.end(), extra.begin(), extra.end());
+    return args;
+  }
+
+  TempFolder folder_;
+};
+
+TEST_F(HostProcessTest, InitRefusesAnExistingDatabase) {
+  EXPECT_TRUE(std::filesystem::exists(store() + "/ofcache.db"));
+  EXPECT_NE(runHost({"init", store()}), 0);
+}
+
+TEST_F(HostProcessTest, ActiveXSessionAnswersEachLine) {
+  HostProcess host(run({"--domain", "example.com"}));
+  const Json set = host.call(R"(["setItem", "k", "值'1", false])");
+  EXPECT_EQ(set, Json::parse(R"({"ok": true, "result": 1, "lastErr": "", "notices": []})"));
+  EXPECT_EQ(host.call(R"(["getItem", "k", false])")["result"], "值'1");
+  EXPECT_EQ(host.call(R"(["containsKey", "k", false])")["result"], -1);
+
+  const Json missing = host.call(R"(["getItem", "other", false])");
+  EXPECT_EQ(missing["result"], "");
+  EXPECT_EQ(missing["lastErr"], "查询表项不存在。");
+  EXPECT_EQ(missing["notices"], Json::array());
+
+  EXPECT_EQ(host.call(R"(["GetActiveVersion"])")["result"], "101");
+  EXPECT_EQ(host.call(R"(["alertMsg"])")["result"], nullptr);
+  EXPECT_EQ(host.call(R"(["getPluginLastErr", true])")["result"], "控件更新检测中，请稍候");
+  EXPECT_EQ(host.call(R"(["getPluginLastErr", false])")["result"], "");
+}
+
+TEST_F(HostProcessTest, BadLinesAreAnsweredAndTheHostGoesOn) {
+  HostProcess host(run({"--domain", "example.com"}));
+  for (const char* line : {"not json", R"({"setItem": 1})", "[]", R"(["#nonsense"])",
+                           R"(["#advance", 5])"}) {
+    const Json answer = host.call(line);
+    EXPECT_EQ(answer["ok"], false) << line;
+    EXPECT_TRUE(answer.contains("error")) << line;
+  }
+  // Calls the object refuses fail toward the host, with the usual fields.
+  const Json unknown = host.call(R"(["noSuchMethod"])");
+  EXPECT_EQ(unknown["ok"], false);
+  EXPECT_EQ(host.call(R"(["setItem", "k"])")["ok"], false);
+  EXPECT_EQ(host.call(R"(["setItem", "k", "v", false])")["result"], 1);
+}
+
+TEST_F(HostProcessTest, DirectivesMoveTheClockAndWriteTheUpdateState) {
+  HostProcess host(run({"--domain", "example.com", "--clock", "2024-02-29 23:59:30"}));
+  EXPECT_EQ(host.call(R"(["setLocalItem", "d", "v", false, 30])")["result"], 1);
+  EXPECT_EQ(host.call(R"(["getLocalItem", "d", false])")["result"], "v");
+  EXPECT_EQ(host.call(R"(["#advance", 30])")["ok"], true);
+  const Json expired = host.call(R"(["getLocalItem", "d", false])");
+  EXPECT_EQ(expired["result"], "");
+  EXPECT_EQ(expired["lastErr"], "操作超时……");
+
+  EXPECT_EQ(host.call(R"(["#status", 5])")["ok"], true);
+  const Json blocked = host.call(R"(["setItem", "k", "v", false])");
+  EXPECT_EQ(blocked["result"], 0);
+  EXPECT_EQ(blocked["lastErr"], "更新被拒绝，无法正常使用");
+  EXPECT_EQ(host.call(R"(["getPluginAvailable"])")["result"], 0);
+
+  EXPECT_EQ(host.call(R"(["#get", "DoMain"])")["result"], "example.com");
+  EXPECT_EQ(host.call(R"(["#set", "DoMain", "other.org"])")["ok"], true);
+  EXPECT_EQ(host.call(R"(["#get", "DoMain"])")["result"], "other.org");
+}
+
+TEST_F(HostProcessTest, WithoutAWindowTheControlHasNoStore) {
+  HostProcess host(run({"--no-window", "--domain", "example.com"}));
+  const Json set = host.call(R"(["setItem", "k", "v", false])");
+  EXPECT_EQ(set["result"], 0);
+  EXPECT_NE(set["lastErr"], "");
+  // RunPlugin activates it.
+  EXPECT_EQ(host.call(R"(["RunPlugin", "example.com"])")["result"], -1);
+  EXPECT_EQ(host.call(R"(["setItem", "k", "v", false])")["result"], 1);
+}
+
+TEST_F(HostProcessTest, NpapiShowsNoticesAndAnswersInScriptTypes) {
+  {
+    HostProcess activeX(run({"--domain", "example.com"}));
+    EXPECT_EQ(activeX.call(R"(["setItem", "shared", "from the control", false])")["result"], 1);
+  }
+  HostProcess host(run({"--flavour", "npapi", "--domain", "example.com"}));
+  EXPECT_EQ(host.call(R"(["getItem", "shared"])")["result"], "from the control");
+  EXPECT_EQ(host.call(R"(["setItem", "k", "v"])")["result"], true);
+  const Json missing = host.call(R"(["removeItem", "missing"])");
+  EXPECT_EQ(missing["result"], false);
+  EXPECT_EQ(missing["notices"], Json::parse(R"([["查询表项不存在。", "温馨提示"]])"));
+  EXPECT_EQ(missing["lastErr"], "查询表项不存在。");
+  EXPECT_EQ(host.call(R"(["GetActiveVersion"])")["result"], 101);
+  EXPECT_EQ(host.call(R"(["alertMsg"])")["ok"], false);
+  EXPECT_EQ(host.call(R"(["getItem", "k", "x"])")["result"], nullptr);
+  EXPECT_EQ(host.call(R"(["#get", "DoMain"])")["result"], 100);
+  EXPECT_EQ(host.call(R"(["#set", "DoMain", "other.org"])")["ok"], true);
+  EXPECT_EQ(host.call(R"(["containsKey", "k", false])")["result"], false);
+}
+
+TEST_F(HostProcessTest, CodePageDecidesWhichCharactersAValueKeeps) {
+  struct Case {
+    const char* codePage;
+    const char* stored;
+    const char* readBack;
+  };
+  for (const Case& c : {Case{"936", "中文ก", "中文?"}, Case{"1252", "café中", "café?"}}) {
+    HostProcess host(run({"--domain", "example.com", "--codepage", c.codePage}));
+    EXPECT_EQ(host.call(Json::array({"setItem", "k", c.stored, false}).dump())["result"], 1);
+    EXPECT_EQ(host.call(R"(["getItem", "k", false])")["result"], c.readBack) << c.codePage;
+  }
+}
+
+}  // namespace
+}  // namespace ofc::test
