@@ -23,14 +23,26 @@ std::string untilNul(std::string text) {
 
 }  // namespace
 
-CacheControl::CacheControl(ProcessState& process) : process_(process), store_(process.store()) {}
+CacheControl::CacheControl(ProcessState& process) : process_(process), store_(process.store()) {
+  store_.retainEngine();
+}
 
-CacheControl::~CacheControl() { store_.shutdownEngine(); }
+CacheControl::~CacheControl() {
+  heartbeat_.reset();
+  store_.releaseEngine();
+}
+
+void CacheControl::activate(const std::string& domain, Activation how,
+                            const std::function<void()>& afterFolders) {
+  // One heartbeat per control: a later activation's heartbeat takes over from the earlier one.
+  HeartbeatHandle heartbeat = store_.activateStore(domain, how, afterFolders);
+  if (heartbeat) heartbeat_ = std::move(heartbeat);
+}
 
 void CacheControl::onWindowCreated() {
   IniFiles& ini = *process_.platform().ini;
-  store_.activateStore(narrowText(m_DoMain), Activation::WindowCreation,
-                       [&] { resetUpdateState(ini, store_.storeFolder()); });
+  activate(narrowText(m_DoMain), Activation::WindowCreation,
+           [&] { resetUpdateState(ini, store_.storeFolder()); });
 }
 
 std::string CacheControl::keyText(const std::u16string& key) const {
@@ -124,7 +136,7 @@ int CacheControl::RunPlugin(const std::u16string& lstrDomain) {
   if (run_) return kAutomationTrue;
   m_DoMain = lstrDomain;
   run_ = true;
-  store_.activateStore(keyText(lstrDomain), Activation::RunPlugin);
+  activate(keyText(lstrDomain), Activation::RunPlugin);
   return kAutomationTrue;
 }
 

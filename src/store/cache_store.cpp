@@ -4,6 +4,9 @@
 
 #include <cstdio>
 
+#include "store/stamp_heartbeat.h"
+#include "store/sweep.h"
+
 namespace ofc {
 namespace {
 
@@ -36,14 +39,21 @@ CacheStore::CacheStore(const Flavour& flavour, const Platform& platform, Message
 
 CacheStore::~CacheStore() = default;
 
-void CacheStore::activateStore(const std::string& domain, Activation how,
-                               const std::function<void()>& afterFolders) {
+HeartbeatHandle CacheStore::activateStore(const std::string& domain, Activation how,
+                                          const std::function<void()>& afterFolders) {
   if (how != Activation::RunPlugin) sqlite3_initialize();
   computeFolders(how != Activation::RunPlugin);
   if (afterFolders) afterFolders();
-  if (how == Activation::WindowCreation && domain.empty()) return;
+  if (how == Activation::WindowCreation && domain.empty()) return nullptr;
   setCurrentDomain(domain);
-  if (flavour_.sharedConnection) openSharedConnection();
+  if (flavour_.sharedConnection) {
+    openSharedConnection();
+    if (connected()) runStartupSweep(*this);
+    return nullptr;
+  }
+  runStartupSweep(*this);
+  if (currentDomain().empty()) return nullptr;
+  return HeartbeatHandle(new StampHeartbeat(*this));
 }
 
 void CacheStore::setStoreFolderOverride(const std::string& folder) {
@@ -112,7 +122,15 @@ void CacheStore::releaseSharedConnection() {
   sqlite3_shutdown();
 }
 
-void CacheStore::shutdownEngine() { sqlite3_shutdown(); }
+void CacheStore::retainEngine() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  ++engineUsers_;
+}
+
+void CacheStore::releaseEngine() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (engineUsers_ > 0 && --engineUsers_ == 0) sqlite3_shutdown();
+}
 
 Lease CacheStore::connect() {
   if (flavour_.sharedConnection) return Lease(*this, &shared_);

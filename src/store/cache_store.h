@@ -8,6 +8,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -21,6 +22,13 @@
 namespace ofc {
 
 class CacheStore;
+class StampHeartbeat;
+
+// Owns a heartbeat without needing its definition: the heartbeat stops when this goes.
+struct StampHeartbeatDeleter {
+  void operator()(StampHeartbeat* heartbeat) const;
+};
+using HeartbeatHandle = std::unique_ptr<StampHeartbeat, StampHeartbeatDeleter>;
 
 // The connection one step of an operation works on: a connection of its own (ActiveX) or the
 // shared one (NPAPI). ok() is false when it could not be opened or, NPAPI, when the shared
@@ -39,6 +47,13 @@ class Lease {
 
  private:
   friend class CacheStore;
+class StampHeartbeat;
+
+// Owns a heartbeat without needing its definition: the heartbeat stops when this goes.
+struct StampHeartbeatDeleter {
+  void operator()(StampHeartbeat* heartbeat) const;
+};
+using HeartbeatHandle = std::unique_ptr<StampHeartbeat, StampHeartbeatDeleter>;
   Lease(CacheStore& store, Connection* shared);
 
   CacheStore* store_;
@@ -64,10 +79,12 @@ class CacheStore {
   const Flavour& flavour() const { return flavour_; }
   const Platform& platform() const { return platform_; }
 
-  // Prepares the store for a control or scriptable object. afterFolders runs once the folders
-  // are known and before the domain is taken (window creation resets the update state there).
-  void activateStore(const std::string& domain, Activation how,
-                     const std::function<void()>& afterFolders = {});
+  // Prepares the store for a control or scriptable object: folders, the current domain, (NPAPI)
+  // the shared connection, the start-up sweep. afterFolders runs once the folders are known and
+  // before the domain is taken (window creation resets the update state there). ActiveX: returns
+  // the heartbeat that keeps a non-empty domain's stamp fresh, for the control to own.
+  HeartbeatHandle activateStore(const std::string& domain, Activation how,
+                                const std::function<void()>& afterFolders = {});
 
   // Puts the store folder in a fixed place instead of the user's application-data folder.
   void setStoreFolderOverride(const std::string& folder);
@@ -82,11 +99,13 @@ class CacheStore {
 
   // NPAPI: whether the shared connection is open (the connected flag).
   bool connected() const;
+  // ActiveX: a control comes and goes. SQLite is shut down when the last control of the process
+  // goes, never under another control's feet.
+  void retainEngine();
+  void releaseEngine();
   // NPAPI: the scriptable object goes away; the last one closes the shared connection and
   // shuts SQLite down.
   void releaseSharedConnection();
-  // ActiveX: the control goes away.
-  void shutdownEngine();
 
   Lease connect();
 
@@ -109,6 +128,7 @@ class CacheStore {
   std::string companionFolder_;
   std::string currentDomain_;
 
+  int engineUsers_ = 0;  // guarded by mutex_
   Connection shared_;
   int sharedUsers_ = 0;
 };

@@ -165,19 +165,22 @@ std::string storeGetItem(CacheStore& store, int issession, const std::string& ke
   return std::string();
 }
 
-bool storeRemoveItem(CacheStore& store, const std::string& key, bool bGlobal, int issession) {
-  if (storeUnavailable(store)) return false;
-  const long long id = getParent(store, key, bGlobal, issession);
-  // The pieces go with their row, or both stay: no orphaned pieces, no row without its value.
+bool deleteWithPieces(CacheStore& store, long long id, const std::string& rowDelete) {
   Lease lease = store.connect();
   return transactionWithRetry(store, lease, [&](Connection& connection, std::string& error) {
     if (id != 0) {
       const int rc = step(connection, sql::deletePieces(id), error);
       if (rc != SQLITE_OK) return rc;
     }
-    return step(connection, sql::removeItem(key, bGlobal, store.currentDomain(), issession),
-                error);
+    return step(connection, rowDelete, error);
   });
+}
+
+bool storeRemoveItem(CacheStore& store, const std::string& key, bool bGlobal, int issession) {
+  if (storeUnavailable(store)) return false;
+  const long long id = getParent(store, key, bGlobal, issession);
+  return deleteWithPieces(store, id,
+                          sql::removeItem(key, bGlobal, store.currentDomain(), issession));
 }
 
 bool storeContainsKey(CacheStore& store, const std::string& key, bool bGlobal, int issession) {

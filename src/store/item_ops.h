@@ -38,5 +38,8 @@ long long getParent(CacheStore& store, const std::string& key, bool bGlobal, int
 // hasext (0 or 1); -1 no row or no connection; 0 after reporting a lock.
 int checkhasext(CacheStore& store, const std::string& key, bool bGlobal, int issession);
 std::string GetextItem(CacheStore& store, long long id, bool bGlobal);
+// Runs rowDelete together with the deletion of the pieces of item id (none when id is 0), in one
+// transaction retried as a whole: a row never loses its pieces without going itself.
+bool deleteWithPieces(CacheStore& store, long long id, const std::string& rowDelete);
 
 }  // namespace ofc

@@ -165,3 +165,52 @@ std::string deletePieces(long long id) {
 }
 
 }  // namespace ofc::sql
+
+namespace ofc::sql {
+
+std::string stampRead(const std::string& domain) {
+  return formatSql("select timestamp from domain_stamp where domain = '%s' ",
+                   sqlQuote(domain).c_str());
+}
+
+std::string stampDelete(const std::string& domain) {
+  return formatSql("delete from domain_stamp where domain='%s'", sqlQuote(domain).c_str());
+}
+
+std::string stampCount() { return "select * from domain_stamp"; }
+
+std::string stampExists(const std::string& domain) {
+  const std::string d = sqlQuote(domain);
+  return formatSql("select * from %s where %s = '%s' and domain='%s'", "domain_stamp", "domain",
+                   d.c_str(), d.c_str());
+}
+
+std::string stampInsert(const std::string& now, const std::string& domain) {
+  return formatSql("insert into domain_stamp(timestamp,domain) values('%s','%s')",
+                   sqlQuote(now).c_str(), sqlQuote(domain).c_str());
+}
+
+std::string stampUpdate(const std::string& now, const std::string& domain) {
+  return formatSql("update domain_stamp set timestamp='%s' where domain='%s'",
+                   sqlQuote(now).c_str(), sqlQuote(domain).c_str());
+}
+
+std::string domainItems(const std::string& domain) {
+  return formatSql("select id,key,issession from offline_cache where domain='%s'",
+                   sqlQuote(domain).c_str());
+}
+
+std::string noDomainItems() { return "select id,key,issession from offline_cache where domain=''"; }
+
+std::string deleteById(long long id) {
+  return formatSql("delete from offline_cache where id=%lld", id);
+}
+
+std::string deleteNoDomainItem(const std::string& key, int issession) {
+  return formatSql(issession
+                       ? "delete from offline_cache where domain='' and key='%s' and issession=1"
+                       : "delete from offline_cache where domain='' and key='%s' and issession=0",
+                   sqlQuote(key).c_str());
+}
+
+}  // namespace ofc::sql

@@ -35,3 +35,19 @@ std::string clear(bool bGlobal, const std::string& domain, int issession);
 std::string deletePieces(long long id);
 
 }  // namespace ofc::sql
+
+// Domain stamps and the sweeps.
+namespace ofc::sql {
+
+std::string stampRead(const std::string& domain);
+std::string stampDelete(const std::string& domain);
+std::string stampCount();
+std::string stampExists(const std::string& domain);
+std::string stampInsert(const std::string& now, const std::string& domain);
+std::string stampUpdate(const std::string& now, const std::string& domain);
+std::string domainItems(const std::string& domain);
+std::string noDomainItems();
+std::string deleteById(long long id);
+std::string deleteNoDomainItem(const std::string& key, int issession);
+
+}  // namespace ofc::sql

@@ -209,6 +209,24 @@ ScriptHost::ScriptHost(const HostOptions& options) {
 
 ScriptHost::~ScriptHost() = default;
 
+unsigned ScriptHost::awaitHeartbeatCycle() {
+  StampHeartbeat* heartbeat = control_ ? control_->heartbeat() : nullptr;
+  if (!heartbeat) throw BadLine("this object keeps no stamp heartbeat");
+  if (heartbeat != observedHeartbeat_) {
+    observedHeartbeat_ = heartbeat;
+    observedCycles_ = 0;
+  }
+  const unsigned completed = heartbeat->cyclesCompleted();
+  // A cycle completed since the last look is the next one; the first write happens at once;
+  // after that the pause is cut short.
+  if (completed == observedCycles_ && completed > 0) heartbeat->runNextCycleNow();
+  const unsigned now =
+      completed > observedCycles_ ? completed : heartbeat->waitForCycleAfter(observedCycles_);
+  if (now == observedCycles_) throw BadLine("the stamp heartbeat has ended");
+  observedCycles_ = now;
+  return now;
+}
+
 std::string ScriptHost::handleLine(const std::string& line) {
   Json answer;
   try {
@@ -241,6 +259,8 @@ std::string ScriptHost::handleLine(const std::string& line) {
         } else {
           ok = object_->setProperty("DoMain", scriptArgument(args[1]));
         }
+      } else if (name == "#heartbeat" && args.empty()) {
+        result = awaitHeartbeatCycle();
       } else if (name == "#status" && args.size() == 1 && args[0].is_number_integer()) {
         const std::string folder = process_->store().storeFolder();
         if (!writeUpdateState(*process_->platform().ini, folder, args[0].get<int>())) {

@@ -26,13 +26,17 @@ class ScriptHost {
   std::string handleLine(const std::string& line);
 
  private:
-  class Call;
+  // Waits for the heartbeat's next completed cycle (waking it early when it is pausing); the
+  // number of cycles completed so far.
+  unsigned awaitHeartbeatCycle();
 
   std::unique_ptr<FixedClock> fixedClock_;
   RecordingNotices notices_;
   std::unique_ptr<ProcessState> process_;
   std::unique_ptr<CacheControl> control_;
   std::unique_ptr<ScriptableMethods> object_;
+  const StampHeartbeat* observedHeartbeat_ = nullptr;
+  unsigned observedCycles_ = 0;
 };
 
 }  // namespace ofc

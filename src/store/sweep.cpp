@@ -1,0 +1,108 @@
+#include "store/sweep.h"
+
+#include <sqlite3.h>
+
+#include "store/item_ops.h"
+#include "store/retry.h"
+#include "store/statements.h"
+
+namespace ofc {
+namespace {
+
+constexpr int kSession = 1;
+
+struct ItemRow {
+  long long id;
+  std::string key;
+  int issession;
+};
+
+ItemRow itemRow(const Row& row) {
+  return ItemRow{row.size() > 0 ? toInteger(row[0]) : 0,
+                 row.size() > 1 ? row[1].value_or(std::string()) : std::string(),
+                 row.size() > 2 ? static_cast<int>(toInteger(row[2])) : 0};
+}
+
+}  // namespace
+
+int minutesApart(const LocalTime& a, const LocalTime& b) {
+  const int64_t ta = toFileTime(a);
+  const int64_t tb = toFileTime(b);
+  const LocalTime difference = fromFileTime(ta > tb ? ta - tb : tb - ta);
+  if (difference.year == 1601 && difference.month == 1 && difference.day == 1 &&
+      difference.hour == 0) {
+    return difference.minute;
+  }
+  return kHourOrMoreMinutes;
+}
+
+bool isStampFresh(CacheStore& store) {
+  Lease lease = store.connect();
+  if (!lease.ok()) return false;
+  Rows rows;
+  if (lease.connection().query(sql::stampRead(store.currentDomain()), rows) != SQLITE_OK ||
+      rows.empty() || rows.front().empty()) {
+    return false;
+  }
+  const std::string stamp = rows.front().front().value_or(std::string());
+  // Text the store did not write is no stamp at all, however it sorts.
+  LocalTime stampTime;
+  if (!parseStamp(stamp, stampTime)) return false;
+  const LocalTime now = store.platform().clock->now();
+  if (formatStamp(now) <= stamp) return true;
+  return minutesApart(stampTime, now) < kStaleMinutes;
+}
+
+bool sweepDomain(CacheStore& store) {
+  const bool npapi = store.flavour().isNpapi();
+  const std::string domain = store.currentDomain();
+  Rows rows;
+  {
+    Lease lease = store.connect();
+    if (!lease.ok()) return false;
+    if (lease.connection().query(sql::domainItems(domain), rows) != SQLITE_OK) return !npapi;
+  }
+  bool keptLive = false;
+  for (const Row& row : rows) {
+    const ItemRow item = itemRow(row);
+    if (npapi && item.id == 0) return false;
+    if (item.issession != kSession && checkTimeout(store, item.key, domain)) {
+      keptLive = true;
+      continue;
+    }
+    deleteWithPieces(store, item.id, sql::deleteById(item.id));
+  }
+  return !(npapi && keptLive);
+}
+
+void sweepNoDomainItems(CacheStore& store) {
+  const bool npapi = store.flavour().isNpapi();
+  Rows rows;
+  {
+    Lease lease = store.connect();
+    if (!lease.ok() || lease.connection().query(sql::noDomainItems(), rows) != SQLITE_OK) return;
+  }
+  for (const Row& row : rows) {
+    const ItemRow item = itemRow(row);
+    if (npapi && item.id == 0) return;
+    if (item.issession != kSession && checkTimeout(store, item.key, std::string())) continue;
+    deleteWithPieces(store, item.id,
+                     npapi ? sql::deleteNoDomainItem(item.key, item.issession)
+                           : sql::deleteById(item.id));
+  }
+}
+
+void runStartupSweep(CacheStore& store) {
+  if (!isStampFresh(store) && sweepDomain(store)) {
+    execWithRetry(store, sql::stampDelete(store.currentDomain()));
+  }
+  Rows rows;
+  bool counted = false;
+  {
+    Lease lease = store.connect();
+    counted = lease.ok() && lease.connection().query(sql::stampCount(), rows) == SQLITE_OK;
+  }
+  if (counted && rows.empty()) sweepNoDomainItems(store);
+}
+
+}  // namespace ofc

@@ -1,0 +1,30 @@
+// Domain stamps and the start-up sweep. A domain whose stamp is missing or 7 minutes or more old
+// has no live page: activation deletes its session items and expired local items and removes the
+// stamp; when no stamp is left at all, the no-domain items get the same clean-up. Runs on the
+// thread that activates the store.
+#pragma once
+
+#include "platform/local_time.h"
+#include "store/cache_store.h"
+
+namespace ofc {
+
+constexpr int kStaleMinutes = 7;
+constexpr int kHourOrMoreMinutes = 88;
+
+void runStartupSweep(CacheStore& store);
+
+// The current domain's stamp is present and less than 7 minutes old (or in the future). A stamp
+// text that is not a date and time counts as stale, so the sweep clears it away.
+bool isStampFresh(CacheStore& store);
+
+// The whole minutes between a and b when they are less than an hour apart; 88 otherwise.
+int minutesApart(const LocalTime& a, const LocalTime& b);
+
+// Deletes the current domain's session items and expired local items. ActiveX: false only when
+// the database could not be opened; NPAPI: false also when a live local item was kept.
+bool sweepDomain(CacheStore& store);
+
+void sweepNoDomainItems(CacheStore& store);
+
+}  // namespace ofc
