@@ -58,9 +58,10 @@ bool sweepDomain(CacheStore& store) {
   const std::string domain = store.currentDomain();
   Rows rows;
   {
+    // Retried like every statement that meets another process's lock: a listing given up
+    // would let the stamp go while the ended session's items stay for the next one.
     Lease lease = store.connect();
-    if (!lease.ok()) return false;
-    if (lease.connection().query(sql::domainItems(domain), rows) != SQLITE_OK) return !npapi;
+    if (!lease.ok() || !retriedQuery(store, lease, sql::domainItems(domain), rows)) return false;
   }
   bool keptLive = false;
   for (const Row& row : rows) {
@@ -80,7 +81,7 @@ void sweepNoDomainItems(CacheStore& store) {
   Rows rows;
   {
     Lease lease = store.connect();
-    if (!lease.ok() || lease.connection().query(sql::noDomainItems(), rows) != SQLITE_OK) return;
+    if (!lease.ok() || !retriedQuery(store, lease, sql::noDomainItems(), rows)) return;
   }
   for (const Row& row : rows) {
     const ItemRow item = itemRow(row);

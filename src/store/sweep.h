@@ -21,8 +21,9 @@ bool isStampFresh(CacheStore& store);
 // The whole minutes between a and b when they are less than an hour apart; 88 otherwise.
 int minutesApart(const LocalTime& a, const LocalTime& b);
 
-// Deletes the current domain's session items and expired local items. ActiveX: false only when
-// the database could not be opened; NPAPI: false also when a live local item was kept.
+// Deletes the current domain's session items and expired local items. False when the items
+// could not be listed (the stamp then stays, so the next activation sweeps again) and, NPAPI,
+// when a live local item was kept.
 bool sweepDomain(CacheStore& store);
 
 void sweepNoDomainItems(CacheStore& store);

@@ -54,8 +54,8 @@ template <class P>
   const std::vector<RecordedNotice> notices = p.notices().take();
   const std::string error = lastError(p);
   if (error != text) {
-    return ::testing::AssertionFailure() << "last-error text is \"" << error << "\", expected \""
-                                         << text << "\"";
+    return ::testing::AssertionFailure()
+           << "last-error text is \"" << error << "\", expected \"" << text << "\"";
   }
   if (p.process().flavour().isActiveX()) {
     if (!notices.empty()) {
@@ -71,8 +71,7 @@ template <class P>
   if (last.text != text || last.caption != expectedCaption) {
     return ::testing::AssertionFailure()
            << "last notice is \"" << last.text << "\" / \"" << last.caption.value_or("<none>")
-           << "\", expected \"" << text << "\" / \"" << expectedCaption.value_or("<none>")
-           << "\"";
+           << "\", expected \"" << text << "\" / \"" << expectedCaption.value_or("<none>") << "\"";
   }
   return ::testing::AssertionSuccess();
 }
@@ -85,7 +84,8 @@ template <class P>
     return ::testing::AssertionFailure() << "notice shown: \"" << notices.back().text << "\"";
   }
   const std::string error = lastError(p);
-  if (!error.empty()) return ::testing::AssertionFailure() << "last-error text: \"" << error << "\"";
+  if (!error.empty())
+    return ::testing::AssertionFailure() << "last-error text: \"" << error << "\"";
   return ::testing::AssertionSuccess();
 }
 

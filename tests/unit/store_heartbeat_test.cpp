@@ -107,9 +107,9 @@ TEST_F(StampHeartbeatTest, RunsBesideScriptCallsAndStopsWithItsControl) {
   heartbeat.waitForCycleAfter(0);
   for (int i = 0; i < 20; ++i) {
     heartbeat.runNextCycleNow();
-    EXPECT_EQ(control->setItem(u"k" + std::u16string(1, static_cast<char16_t>(u'a' + i)), u"v",
-                               false),
-              1);
+    EXPECT_EQ(
+        control->setItem(u"k" + std::u16string(1, static_cast<char16_t>(u'a' + i)), u"v", false),
+        1);
     control->getPluginLastErr(true);
     p_.store().setCurrentDomain("a.com");  // as another control's activation would
   }

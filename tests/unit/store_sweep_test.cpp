@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -80,9 +81,10 @@ class StoreSweepTest : public ::testing::TestWithParam<Flavour> {
     return p_.column("select domain || ' ' || timestamp from domain_stamp order by domain");
   }
   std::string orphanPieces() {
-    return p_.column(
-               "select count(*) from offline_cache_ext where parentid not in (select id from "
-               "offline_cache)")
+    return p_
+        .column(
+            "select count(*) from offline_cache_ext where parentid not in (select id from "
+            "offline_cache)")
         .at(0);
   }
 
@@ -195,32 +197,47 @@ TEST_P(StoreSweepTest, TwoProcessesSweepingTogetherAgree) {
     seed.stamp(kDomain, secondsFromNow(-3600));
     seed.stamp("b.com", now());
   }
-  // A second process on the same file, whose lock retries really pause.
-  FixedClock otherClock(testStartTime(), true);
-  RecordingNotices otherNotices;
-  FakeFolders otherFolders;
-  Platform platform = systemPlatform();
-  platform.clock = &otherClock;
-  platform.notices = &otherNotices;
-  platform.folders = &otherFolders;
-  ProcessState other(GetParam(), platform);
-  other.store().setStoreFolderOverride(p_.storeFolder());
-
-  std::thread second([&] {
-    other.store().activateStore(kDomain, GetParam().isNpapi() ? Activation::ScriptableObject
-                                                              : Activation::RunPlugin);
-  });
-  activate(p_, kDomain);
-  second.join();
+  // Two processes on the same file, whose lock retries really pause.
+  struct Process {
+    explicit Process(const Flavour& flavour, const std::string& folder)
+        : clock(testStartTime(), true) {
+      Platform platform = systemPlatform();
+      platform.clock = &clock;
+      platform.notices = &notices;
+      platform.folders = &folders;
+      state = std::make_unique<ProcessState>(flavour, platform);
+      state->store().setStoreFolderOverride(folder);
+    }
+    void activate() {
+      heartbeat = state->store().activateStore(
+          kDomain, state->flavour().isNpapi() ? Activation::ScriptableObject
+                                              : Activation::RunPlugin);
+    }
+    ~Process() {
+      heartbeat.reset();
+      if (state->flavour().isNpapi()) state->store().releaseSharedConnection();
+    }
+    FixedClock clock;
+    RecordingNotices notices;
+    FakeFolders folders;
+    std::unique_ptr<ProcessState> state;
+    HeartbeatHandle heartbeat;
+  };
+  Process first(GetParam(), p_.storeFolder());
+  Process second(GetParam(), p_.storeFolder());
+  std::thread other([&] { second.activate(); });
+  first.activate();
+  other.join();
+  // Their heartbeats finish their first stamp write and stop, so nothing writes while we look.
+  first.heartbeat.reset();
+  second.heartbeat.reset();
 
   std::vector<std::string> live;
   for (int i = 1; i < 40; i += 2) live.push_back("l" + std::to_string(i));
   std::sort(live.begin(), live.end());
   EXPECT_EQ(keys(kDomain), live);
-  EXPECT_EQ(p_.column("select count(*) from offline_cache_ext").at(0),
-            std::to_string(live.size()));
+  EXPECT_EQ(p_.column("select count(*) from offline_cache_ext").at(0), std::to_string(live.size()));
   EXPECT_EQ(orphanPieces(), "0");
-  if (GetParam().isNpapi()) other.store().releaseSharedConnection();
 }
 
 }  // namespace

@@ -1,0 +1,276 @@
+// The lock retry loop: pauses of 100 to 199 ms within the flavour's budget of total sleep, what a
+// write leaves behind when it cannot get the lock, and (NPAPI) when the shared connection is
+// opened again. Locks come from a connection of the test's own; the clock's sleeps pass at once.
+#include <gtest/gtest.h>
+#include <stdio.h>
+
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "flavour_param.h"
+#include "store/item_ops.h"
+#include "store/prepared_database.h"
+#include "test_support.h"
+
+namespace ofc::test {
+namespace {
+
+constexpr int kSession = 1;
+constexpr const char* kDomain = "a.com";
+
+// A clock whose random numbers come from a script and which keeps every pause it was asked for;
+// onSleep runs after each pause with the number of pauses so far.
+class ScriptedClock : public FixedClock {
+ public:
+  ScriptedClock() : FixedClock(testStartTime()) {}
+
+  unsigned random() override {
+    if (randoms.empty()) return FixedClock::random();
+    return randoms[next++ % randoms.size()];
+  }
+  void sleepMs(unsigned ms) override {
+    FixedClock::sleepMs(ms);
+    pauses.push_back(ms);
+    if (onSleep) onSleep(pauses.size());
+  }
+  // The pause the loop would draw next.
+  unsigned nextPause() const {
+    return randoms.empty() ? 0 : randoms[next % randoms.size()] % 100 + 100;
+  }
+
+  std::vector<unsigned> randoms;
+  size_t next = 0;
+  std::vector<unsigned> pauses;
+  std::function<void(size_t)> onSleep;
+};
+
+// A prepared store like TestProcess, on the scripted clock.
+class ScriptedProcess {
+ public:
+  explicit ScriptedProcess(const Flavour& flavour) {
+    folders_.appData = folder_.path() + "appdata";
+    folders_.documents = folder_.path() + "documents";
+    Platform platform = systemPlatform();
+    platform.clock = &clock;
+    platform.notices = &notices_;
+    platform.folders = &folders_;
+    process_ = std::make_unique<ProcessState>(flavour, platform);
+    process_->store().setStoreFolderOverride(folder_.path());
+    std::string error;
+    if (!prepareDatabase(folder_.path(), error)) ADD_FAILURE() << error;
+  }
+
+  ProcessState& process() { return *process_; }
+  CacheStore& store() { return process_->store(); }
+  RecordingNotices& notices() { return notices_; }
+  Connection inspect() const {
+    Connection connection;
+    if (!connection.open(folder_.path() + "ofcache.db")) ADD_FAILURE() << "cannot open";
+    return connection;
+  }
+  std::vector<std::string> column(const std::string& sql) const {
+    Connection connection = inspect();
+    Rows rows;
+    if (connection.query(sql, rows) != 0) ADD_FAILURE() << connection.errorMessage();
+    std::vector<std::string> values;
+    for (const Row& row : rows) values.push_back(row.at(0).value_or("<null>"));
+    return values;
+  }
+
+  ScriptedClock clock;
+
+ private:
+  TempFolder folder_;
+  RecordingNotices notices_;
+  FakeFolders folders_;
+  std::unique_ptr<ProcessState> process_;
+};
+
+class StoreRetryTest : public ::testing::TestWithParam<Flavour> {
+ protected:
+  StoreRetryTest() : p_(GetParam()) { activate(p_, kDomain); }
+
+  unsigned budget() const { return GetParam().retryBudgetMs; }
+  unsigned slept() const {
+    unsigned total = 0;
+    for (unsigned pause : p_.clock.pauses) total += pause;
+    return total;
+  }
+  std::vector<std::string> values() {
+    return p_.column("select value from offline_cache order by key");
+  }
+
+  ScriptedProcess p_;
+};
+
+INSTANTIATE_TEST_SUITE_P(Flavours, StoreRetryTest,
+                         ::testing::Values(Flavour::activeX(), Flavour::npapi()), flavourName);
+
+// A reader that finds the file locked waits and tries again, pause by pause, until the next pause
+// would take it past the budget; then the operation fails.
+TEST_P(StoreRetryTest, LockedReadGivesUpBeforeTheBudgetIsExceeded) {
+  struct Case {
+    const char* name;
+    std::vector<unsigned> randoms;
+    size_t pausesActiveX;
+    size_t pausesNpapi;
+  };
+  const std::vector<Case> cases = {
+      {"shortest pauses", {0}, 30, 20},  // 30 x 100 = 3000 and 20 x 100 = 2000 still fit
+      {"longest pauses", {99}, 15, 10},  // 15 x 199 = 2985, 10 x 199 = 1990
+      {"mixed", {12345, 32767, 4294967295u, 100, 199, 0, 7}, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    p_.clock.randoms = c.randoms;
+    p_.clock.next = 0;
+    p_.clock.pauses.clear();
+    Connection locker = p_.inspect();
+    ASSERT_EQ(locker.exec("begin exclusive"), 0);
+    clearReports(p_);
+
+    EXPECT_FALSE(storeSetItem(p_.store(), "k", "v", false, kSession, -1));
+
+    ASSERT_FALSE(p_.clock.pauses.empty());
+    for (size_t i = 0; i < p_.clock.pauses.size(); ++i) {
+      EXPECT_EQ(p_.clock.pauses[i], c.randoms[i % c.randoms.size()] % 100 + 100) << i;
+      EXPECT_GE(p_.clock.pauses[i], 100u);
+      EXPECT_LE(p_.clock.pauses[i], 199u);
+    }
+    EXPECT_LE(slept(), budget());
+    EXPECT_GT(slept() + p_.clock.nextPause(), budget()) << "gave up while a pause still fitted";
+    const size_t expectedPauses = GetParam().isNpapi() ? c.pausesNpapi : c.pausesActiveX;
+    if (expectedPauses != 0) {
+      EXPECT_EQ(p_.clock.pauses.size(), expectedPauses);
+    }
+    EXPECT_TRUE(reportedAs(p_, "数据库锁定lock", "仍然lock", "uniqueCheck"));
+
+    locker.exec("rollback");
+    EXPECT_TRUE(values().empty());
+  }
+}
+
+// Two writers both succeed when the other's lock goes away within the budget.
+TEST_P(StoreRetryTest, WriteSucceedsWhenTheLockIsReleasedInTime) {
+  for (const char* lock : {"begin exclusive", "begin immediate"}) {
+    SCOPED_TRACE(lock);
+    p_.clock.pauses.clear();
+    Connection locker = p_.inspect();
+    ASSERT_EQ(locker.exec(lock), 0);
+    p_.clock.onSleep = [&locker](size_t pauses) {
+      if (pauses == 5) locker.exec("rollback");
+    };
+    clearReports(p_);
+
+    EXPECT_TRUE(storeSetItem(p_.store(), "k", lock, false, kSession, -1));
+    p_.clock.onSleep = nullptr;
+
+    EXPECT_EQ(p_.clock.pauses.size(), 5u);
+    EXPECT_EQ(values(), std::vector<std::string>{lock});
+    EXPECT_TRUE(nothingReported(p_));
+  }
+}
+
+// While another connection holds the write lock for longer than the budget, every write fails
+// as a whole: nothing of the new value is kept and the old one stays readable.
+TEST_P(StoreRetryTest, WriteLockHeldThroughoutChangesNothing) {
+  const std::string oldLong(5000, 'o');
+  ASSERT_TRUE(storeSetItem(p_.store(), "long", oldLong, false, kSession, -1));
+  ASSERT_TRUE(storeSetItem(p_.store(), "short", "old", false, kSession, -1));
+  const std::vector<std::string> before = p_.column(
+      "select id || '|' || hasext || '|' || value || '|' || timeout from offline_cache "
+      "order by id");
+  Connection locker = p_.inspect();
+  ASSERT_EQ(locker.exec("begin immediate"), 0);
+
+  struct Case {
+    const char* name;
+    std::function<bool()> write;
+    const char* activeXText;
+    const char* npapiText;
+    const char* caption;
+  };
+  CacheStore& store = p_.store();
+  const std::vector<Case> cases = {
+      {"update short to long",
+       [&] { return storeSetItem(store, "short", std::string(9000, 'n'), false, kSession, -1); },
+       "更新操作失败", "更新操作失败", "tip"},
+      {"update long to short",
+       [&] { return storeSetItem(store, "long", "new", false, kSession, -1); }, "更新操作失败",
+       "更新操作失败", "tip"},
+      {"insert", [&] { return storeSetItem(store, "new", "v", false, kSession, -1); },
+       "执行操作失败", "执行操作失败", "tip"},
+      {"remove", [&] { return storeRemoveItem(store, "long", false, kSession); },
+       "database is locked", nullptr, nullptr},
+      {"clear", [&] { return storeClear(store, false, kSession); }, "database is locked", nullptr,
+       nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    p_.clock.pauses.clear();
+    clearReports(p_);
+    EXPECT_FALSE(c.write());
+    EXPECT_FALSE(p_.clock.pauses.empty());
+    EXPECT_LE(slept(), budget());
+    EXPECT_TRUE(reportedAs(p_, c.activeXText, c.npapiText, c.caption));
+  }
+
+  locker.exec("rollback");
+  EXPECT_EQ(p_.column("select id || '|' || hasext || '|' || value || '|' || timeout from "
+                      "offline_cache order by id"),
+            before);
+  EXPECT_EQ(storeGetItem(store, kSession, "long", false), oldLong);
+  EXPECT_EQ(p_.column("select count(*) from offline_cache_ext"), std::vector<std::string>{"2"});
+}
+
+// NPAPI: the shared connection is opened again after an error other than "database is locked",
+// and only then. Replacing the file under the open connection shows which file the next attempt
+// reads: the replaced one still open, or the new one at the path.
+class StoreReopenTest : public ::testing::Test {
+ protected:
+  // Puts a freshly prepared ofcache.db in place of the store's file.
+  void replaceDatabase(TestProcess& p) {
+    TempFolder other;
+    std::string error;
+    ASSERT_TRUE(prepareDatabase(other.path(), error)) << error;
+    ASSERT_EQ(::rename((other.path() + "ofcache.db").c_str(), p.databasePath().c_str()), 0);
+  }
+};
+
+TEST_F(StoreReopenTest, NpapiReopensAfterAnErrorOtherThanLocked) {
+  TestProcess p(Flavour::npapi(), /*prepareDatabase=*/false);
+  std::ofstream(p.databasePath()).close();  // a file without tables
+  activate(p, kDomain);
+  ASSERT_TRUE(p.store().connected());
+  replaceDatabase(p);
+
+  // The first attempt fails on the old file (no such table); the second reads the new one.
+  const unsigned pausesBefore = p.clock().sleepCount();
+  EXPECT_TRUE(storeSetItem(p.store(), "k", "v", false, kSession, -1));
+  EXPECT_EQ(p.clock().sleepCount() - pausesBefore, 1u);
+  EXPECT_EQ(p.column("select value from offline_cache"), std::vector<std::string>{"v"});
+  EXPECT_TRUE(p.notices().take().empty());
+}
+
+TEST_F(StoreReopenTest, NpapiKeepsItsConnectionWhileTheFileIsLocked) {
+  TestProcess p(Flavour::npapi());
+  activate(p, kDomain);
+  Connection locker = p.inspect();
+  ASSERT_EQ(locker.exec("begin exclusive"), 0);
+  replaceDatabase(p);
+
+  // Every attempt goes to the locked file it has open; the unlocked new file is never seen.
+  const unsigned pausesBefore = p.clock().sleepCount();
+  const uint64_t sleptBefore = p.clock().totalSleptMs();
+  EXPECT_FALSE(storeSetItem(p.store(), "k", "v", false, kSession, -1));
+  EXPECT_GT(p.clock().sleepCount() - pausesBefore, 1u);
+  EXPECT_LE(p.clock().totalSleptMs() - sleptBefore, 2000u);
+  EXPECT_TRUE(reported(p, "仍然lock", "uniqueCheck"));
+  EXPECT_TRUE(p.column("select value from offline_cache").empty());
+}
+
+}  // namespace
+}  // namespace ofc::test
