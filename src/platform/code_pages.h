@@ -28,8 +28,9 @@ class CodePages {
 
 CodePages& systemCodePages();
 
-// POSIX only: sets both the ANSI and the OEM code page of systemCodePages(); false when iconv
-// does not know the code page.
+// Makes codePage both the ANSI and the OEM code page of systemCodePages(). POSIX: false when
+// iconv does not know the code page. Windows: a process cannot change the system's code pages,
+// so true only when both already are codePage.
 bool setSystemCodePage(unsigned codePage);
 
 // Exact UTF-8 <-> UTF-16 conversions; malformed sequences become U+FFFD.

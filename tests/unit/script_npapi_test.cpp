@@ -257,18 +257,17 @@ TEST_F(ScriptNpapiTest, KeyLimitsCountUtf8AndAnsiBytes) {
   EXPECT_EQ(rows().size(), 6u);
 }
 
-// Only characters that the ANSI code page replaces by one '?' make a key longer than 240 UTF-8
-// bytes while its ANSI form stays within 80.
-TEST_F(ScriptNpapiTest, KeyOver240Utf8BytesIsRefused) {
+// A key of characters the ANSI code page turns into one '?' each sits on both limits at once:
+// 80 of them are 240 UTF-8 bytes and 80 ANSI bytes, and pass; one byte more is refused.
+TEST_F(ScriptNpapiTest, KeyOf240Utf8BytesPassesAndOneMoreIsRefused) {
   ASSERT_TRUE(setSystemCodePage(936));
-  std::string key = "\xF0\x9F\x98\x80";  // U+1F600: 4 UTF-8 bytes
-  for (int i = 0; i < 79; ++i) key += "\xE0\xB8\x81";
-  ASSERT_EQ(key.size(), 241u);
-  const size_t ansiBytes =
-      p_.process().platform().codePages->fromUtf16(utf8ToUtf16(key), kAnsiCodePage).size();
-  if (ansiBytes > 80) GTEST_SKIP() << "this code page gives the key " << ansiBytes << " bytes";
-  EXPECT_EQ(call("setItem", {S(key), S("v")}), "false");
-  EXPECT_EQ(call("setItem", {S(key.substr(4)), S("v")}), "true");
+  std::string key;
+  for (int i = 0; i < 80; ++i) key += "\xE0\xB8\x81";  // U+0E01, not in code page 936
+  ASSERT_EQ(key.size(), 240u);
+  ASSERT_EQ(p_.process().platform().codePages->fromUtf16(utf8ToUtf16(key), kAnsiCodePage),
+            std::string(80, '?'));
+  EXPECT_EQ(call("setItem", {S(key), S("v")}), "true");
+  EXPECT_EQ(call("setItem", {S(key + "a"), S("v")}), "false");
 }
 
 TEST_F(ScriptNpapiTest, ValuesRoundTripThroughTheAnsiCodePage) {

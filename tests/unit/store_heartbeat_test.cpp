@@ -100,7 +100,8 @@ TEST_F(StampHeartbeatTest, OnlyAControlWithADomainKeepsAStamp) {
 // Script calls on the page thread while the heartbeat writes on its own: both share the current
 // domain and the last-error text (run under ThreadSanitizer to see races).
 TEST_F(StampHeartbeatTest, RunsBesideScriptCallsAndStopsWithItsControl) {
-  auto control = std::make_unique<CacheControl>(p_.process());
+  TestProcess p(Flavour::activeX(), true, true);
+  auto control = std::make_unique<CacheControl>(p.process());
   control->setDoMain(u"a.com");
   control->onWindowCreated();
   StampHeartbeat& heartbeat = *control->heartbeat();
@@ -111,12 +112,12 @@ TEST_F(StampHeartbeatTest, RunsBesideScriptCallsAndStopsWithItsControl) {
         control->setItem(u"k" + std::u16string(1, static_cast<char16_t>(u'a' + i)), u"v", false),
         1);
     control->getPluginLastErr(true);
-    p_.store().setCurrentDomain("a.com");  // as another control's activation would
+    p.store().setCurrentDomain("a.com");  // as another control's activation would
   }
   control.reset();  // joins the heartbeat's thread, which is pausing or mid-cycle
-  EXPECT_EQ(p_.column("select count(*) from offline_cache where domain='a.com'"),
+  EXPECT_EQ(p.column("select count(*) from offline_cache where domain='a.com'"),
             std::vector<std::string>{"20"});
-  EXPECT_EQ(p_.column("select count(*) from domain_stamp"), std::vector<std::string>{"1"});
+  EXPECT_EQ(p.column("select count(*) from domain_stamp"), std::vector<std::string>{"1"});
 }
 
 }  // namespace

@@ -1,18 +1,32 @@
 #include "test_support.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
+#include <atomic>
 #include <filesystem>
+#include <random>
 
 #include "store/prepared_database.h"
 
 namespace ofc::test {
 
 TempFolder::TempFolder() {
-  std::string pattern = ::testing::TempDir() + "ofc-XXXXXX";
-  if (!mkdtemp(pattern.data())) ADD_FAILURE() << "mkdtemp failed";
-  path_ = pattern + "/";
+  namespace fs = std::filesystem;
+  static std::atomic<unsigned> counter{0};
+  // Random, so that concurrent test processes do not meet; counted, so that one process never
+  // draws the same name twice.
+  static const unsigned processTag = std::random_device()();
+  const fs::path base = fs::u8path(::testing::TempDir());
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const fs::path candidate =
+        base / ("ofc-" + std::to_string(processTag) + "-" + std::to_string(counter++));
+    std::error_code ec;
+    if (fs::create_directory(candidate, ec)) {
+      path_ = candidate.u8string() + "/";
+      return;
+    }
+  }
+  ADD_FAILURE() << "cannot create a temporary folder in " << base.u8string();
 }
 
 TempFolder::~TempFolder() {
@@ -20,9 +34,12 @@ TempFolder::~TempFolder() {
   std::filesystem::remove_all(path_, ec);
 }
 
-LocalTime testStartTime() { return LocalTime{2017, 7, 28, 11, 14, 56}; }
+LocalTime testStartTime() {
+  return LocalTime{2017, 7, 28, 11, 14, 56};
+}
 
-TestProcess::TestProcess(const Flavour& flavour, bool prepare) : clock_(testStartTime()) {
+TestProcess::TestProcess(const Flavour& flavour, bool prepare, bool realSleep)
+    : clock_(testStartTime(), realSleep) {
   folders_.appData = folder_.path() + "appdata";
   folders_.documents = folder_.path() + "documents";
   Platform platform = systemPlatform();

@@ -36,7 +36,9 @@ class FakeFolders : public Folders {
 // temporary store folder. The clock starts at 2017-07-28 11:14:56.
 class TestProcess {
  public:
-  explicit TestProcess(const Flavour& flavour, bool prepareDatabase = true);
+  // realSleep: lock retries really pause, for tests where another thread holds the lock.
+  explicit TestProcess(const Flavour& flavour, bool prepareDatabase = true,
+                       bool realSleep = false);
 
   ProcessState& process() { return *process_; }
   CacheStore& store() { return process_->store(); }

@@ -23,6 +23,10 @@ std::string iconvName(unsigned codePage) {
       return "ASCII";
     case 28591:
       return "ISO-8859-1";
+    case 936:
+      // glibc's "CP936" reaches into GB18030's four-byte forms; the system's 936 is GBK, which
+      // has no Thai, no emoji, no four-byte forms at all.
+      return "GBK";
     case 54936:
       return "GB18030";
     default:
@@ -138,10 +142,14 @@ class PosixCodePages : public CodePages {
     const char* in = wide.data();
     size_t inLeft = wide.size();
     while (converter.convert(in, inLeft) != 0) {
-      // The character has no form in the code page: write '?' instead and go on after it.
-      const char* question = "?\0\0\0";
-      size_t questionLeft = 4;
-      converter.convert(question, questionLeft);
+      // The character has no form in the code page: write '?' instead and go on after it. The
+      // system writes one '?' per UTF-16 unit, so two for a character beyond U+FFFF.
+      const bool pair = static_cast<unsigned char>(in[2]) != 0 || in[3] != 0;
+      for (int unit = 0; unit < (pair ? 2 : 1); ++unit) {
+        const char* question = "?\0\0\0";
+        size_t questionLeft = 4;
+        converter.convert(question, questionLeft);
+      }
       in += 4;
       inLeft -= 4;
     }
