@@ -50,9 +50,9 @@ TEST_F(PlatformCodePages, UnrepresentableCharactersBecomeQuestionMarks) {
     std::string gbk;
   };
   const Case cases[] = {
-      {u"\U0001F600", "?"},  // a surrogate pair is one character
+      {u"\U0001F600", "??"},  // one '?' per UTF-16 unit, as the system writes
       {u"x\u0E01y", "x?y"},
-      {u"\u0E01\U0001F600\u4E2D", "??\xD6\xD0"},
+      {u"\u0E01\U0001F600\u4E2D", "???\xD6\xD0"},
       {u"\xD800"
        "a"s,
        "?a"},  // an unpaired surrogate

@@ -156,6 +156,25 @@ TEST_F(HostProcessTest, DirectivesMoveTheClockAndWriteTheUpdateState) {
   EXPECT_EQ(host.call(R"(["#get", "DoMain"])")["result"], "other.org");
 }
 
+TEST_F(HostProcessTest, HeartbeatDirectiveWaitsForTheNextStampWrite) {
+  const auto stamp = [this] {
+    Connection connection;
+    EXPECT_TRUE(connection.open(store() + "/ofcache.db"));
+    Rows rows;
+    EXPECT_EQ(connection.query("select domain || ' ' || timestamp from domain_stamp", rows), 0);
+    return rows.empty() ? std::string() : rows[0].at(0).value_or("");
+  };
+  HostProcess host(run({"--domain", "example.com", "--clock", "2024-02-29 23:59:30"}));
+  EXPECT_EQ(host.call(R"(["#heartbeat"])")["result"], 1);
+  EXPECT_EQ(stamp(), "example.com 2024-02-29 23:59:30");
+  host.call(R"(["#advance", 180])");
+  EXPECT_EQ(host.call(R"(["#heartbeat"])")["result"], 2);
+  EXPECT_EQ(stamp(), "example.com 2024-03-01 00:02:30");
+
+  HostProcess npapi(run({"--flavour", "npapi", "--domain", "example.com"}));
+  EXPECT_EQ(npapi.call(R"(["#heartbeat"])")["ok"], false);
+}
+
 TEST_F(HostProcessTest, WithoutAWindowTheControlHasNoStore) {
   HostProcess host(run({"--no-window", "--domain", "example.com"}));
   const Json set = host.call(R"(["setItem", "k", "v", false])");
