@@ -1,10 +1,9 @@
 // The lock retry loop: pauses of 100 to 199 ms within the flavour's budget of total sleep, what a
-// write leaves behind when it cannot get the lock, and (NPAPI) when the shared connection is
-// opened again. Locks come from a connection of the test's own; the clock's sleeps pass at once.
+// write leaves behind when it cannot get the lock (and, in store_reopen_posix_test.cpp, when the
+// NPAPI shared connection is opened again). Locks come from a connection of the test's own; the
+// clock's sleeps pass at once.
 #include <gtest/gtest.h>
-#include <stdio.h>
 
-#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -224,52 +223,6 @@ TEST_P(StoreRetryTest, WriteLockHeldThroughoutChangesNothing) {
             before);
   EXPECT_EQ(storeGetItem(store, kSession, "long", false), oldLong);
   EXPECT_EQ(p_.column("select count(*) from offline_cache_ext"), std::vector<std::string>{"2"});
-}
-
-// NPAPI: the shared connection is opened again after an error other than "database is locked",
-// and only then. Replacing the file under the open connection shows which file the next attempt
-// reads: the replaced one still open, or the new one at the path.
-class StoreReopenTest : public ::testing::Test {
- protected:
-  // Puts a freshly prepared ofcache.db in place of the store's file.
-  void replaceDatabase(TestProcess& p) {
-    TempFolder other;
-    std::string error;
-    ASSERT_TRUE(prepareDatabase(other.path(), error)) << error;
-    ASSERT_EQ(::rename((other.path() + "ofcache.db").c_str(), p.databasePath().c_str()), 0);
-  }
-};
-
-TEST_F(StoreReopenTest, NpapiReopensAfterAnErrorOtherThanLocked) {
-  TestProcess p(Flavour::npapi(), /*prepareDatabase=*/false);
-  std::ofstream(p.databasePath()).close();  // a file without tables
-  activate(p, kDomain);
-  ASSERT_TRUE(p.store().connected());
-  replaceDatabase(p);
-
-  // The first attempt fails on the old file (no such table); the second reads the new one.
-  const unsigned pausesBefore = p.clock().sleepCount();
-  EXPECT_TRUE(storeSetItem(p.store(), "k", "v", false, kSession, -1));
-  EXPECT_EQ(p.clock().sleepCount() - pausesBefore, 1u);
-  EXPECT_EQ(p.column("select value from offline_cache"), std::vector<std::string>{"v"});
-  EXPECT_TRUE(p.notices().take().empty());
-}
-
-TEST_F(StoreReopenTest, NpapiKeepsItsConnectionWhileTheFileIsLocked) {
-  TestProcess p(Flavour::npapi());
-  activate(p, kDomain);
-  Connection locker = p.inspect();
-  ASSERT_EQ(locker.exec("begin exclusive"), 0);
-  replaceDatabase(p);
-
-  // Every attempt goes to the locked file it has open; the unlocked new file is never seen.
-  const unsigned pausesBefore = p.clock().sleepCount();
-  const uint64_t sleptBefore = p.clock().totalSleptMs();
-  EXPECT_FALSE(storeSetItem(p.store(), "k", "v", false, kSession, -1));
-  EXPECT_GT(p.clock().sleepCount() - pausesBefore, 1u);
-  EXPECT_LE(p.clock().totalSleptMs() - sleptBefore, 2000u);
-  EXPECT_TRUE(reported(p, "仍然lock", "uniqueCheck"));
-  EXPECT_TRUE(p.column("select value from offline_cache").empty());
 }
 
 }  // namespace
