@@ -12,6 +12,7 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -40,11 +41,21 @@ constexpr int kSession = 1;
 enum class Journal { Delete, Wal };
 enum class KeyChoice { Same, New };  // overwrite one item (update) or add one per write (insert)
 
-// ASCII, so every flavour's code-page conversion keeps the length, and no quotes to double.
-std::string sampleValue(size_t bytes) {
-  std::string value(bytes, ' ');
-  for (size_t i = 0; i < bytes; ++i) value[i] = static_cast<char>('a' + i % 26);
-  return value;
+// Two values of one length that differ in every byte; writes alternate between them. Writing the
+// bytes already stored would measure nothing: SQLite leaves a page clean when a row is
+// overwritten with identical content, and the commit then has nothing to sync. ASCII, so every
+// flavour's code-page conversion keeps the length, and no quotes to double.
+using Values = std::array<std::string, 2>;
+
+Values sampleValues(size_t bytes) {
+  Values values;
+  for (size_t shift = 0; shift < values.size(); ++shift) {
+    values[shift].resize(bytes);
+    for (size_t i = 0; i < bytes; ++i) {
+      values[shift][i] = static_cast<char>('a' + (i + shift) % 26);
+    }
+  }
+  return values;
 }
 
 // A fresh temporary folder holding a prepared ofcache.db in the chosen journal mode; the folder
@@ -102,17 +113,17 @@ ofc::Platform quietPlatform(ofc::Notices& notices) {
 // The ActiveX flavour as page script drives it: one control, a connection of its own per step.
 class ActiveXItems {
  public:
-  ActiveXItems(const std::string& folder, const std::string& value)
+  ActiveXItems(const std::string& folder, const Values& values)
       : process_(ofc::Flavour::activeX(), quietPlatform(notices_)),
         control_(process_),
-        value_(ofc::utf8ToUtf16(value)) {
+        values_{ofc::utf8ToUtf16(values[0]), ofc::utf8ToUtf16(values[1])} {
     process_.store().setStoreFolderOverride(folder);
     control_.setDoMain(ofc::utf8ToUtf16(kDomain));
     control_.onWindowCreated();
   }
 
-  bool set(const std::string& key) {
-    return control_.setItem(ofc::utf8ToUtf16(key), value_, false) == 1;
+  bool set(const std::string& key, size_t which) {
+    return control_.setItem(ofc::utf8ToUtf16(key), values_[which], false) == 1;
   }
   size_t get(const std::string& key) {
     return control_.getItem(ofc::utf8ToUtf16(key), false).size();
@@ -122,25 +133,29 @@ class ActiveXItems {
   ofc::RecordingNotices notices_;
   ofc::ProcessState process_;
   ofc::CacheControl control_;
-  std::u16string value_;
+  std::array<std::u16string, 2> values_;
 };
 
 // The NPAPI flavour as the browser drives it: one scriptable object on the shared connection.
 class NpapiItems {
  public:
-  NpapiItems(const std::string& folder, const std::string& value)
+  NpapiItems(const std::string& folder, const Values& values)
       : process_(ofc::Flavour::npapi(), quietPlatform(notices_)) {
     // The object opens the shared connection when it is made, so the folder comes first.
     process_.store().setStoreFolderOverride(folder);
     methods_.emplace(process_, kDomain);
-    setArgs_ = {ofc::ScriptValue::makeString(kKey), ofc::ScriptValue::makeString(value)};
+    for (size_t which = 0; which < values.size(); ++which) {
+      setArgs_[which] = {ofc::ScriptValue::makeString(kKey),
+                         ofc::ScriptValue::makeString(values[which])};
+    }
     getArgs_ = {ofc::ScriptValue::makeString(kKey)};
   }
 
-  bool set(const std::string& key) {
-    setArgs_[0].stringValue = key;
+  bool set(const std::string& key, size_t which) {
+    setArgs_[which][0].stringValue = key;
     ofc::ScriptValue result;
-    return methods_->invoke("setItem", setArgs_, result) && result.isBool() && result.boolValue;
+    return methods_->invoke("setItem", setArgs_[which], result) && result.isBool() &&
+           result.boolValue;
   }
   size_t get(const std::string& key) {
     getArgs_[0].stringValue = key;
@@ -153,7 +168,7 @@ class NpapiItems {
   ofc::RecordingNotices notices_;
   ofc::ProcessState process_;
   std::optional<ofc::ScriptableMethods> methods_;
-  std::vector<ofc::ScriptValue> setArgs_;
+  std::array<std::vector<ofc::ScriptValue>, 2> setArgs_;
   std::vector<ofc::ScriptValue> getArgs_;
 };
 
@@ -189,7 +204,7 @@ class Statement {
 // per-step connections or retry machinery.
 class SqliteItems {
  public:
-  SqliteItems(const std::string& folder, const std::string& value) : value_(value) {
+  SqliteItems(const std::string& folder, const Values& values) : values_(values) {
     if (sqlite3_open((folder + "ofcache.db").c_str(), &db_) != SQLITE_OK) return;
     prepared_ =
         begin_.prepare(db_, "BEGIN IMMEDIATE") && commit_.prepare(db_, "COMMIT") &&
@@ -214,9 +229,9 @@ class SqliteItems {
     sqlite3_close_v2(db_);
   }
 
-  bool set(const std::string& key) {
+  bool set(const std::string& key, size_t which) {
     if (!prepared_ || !begin_.run()) return false;
-    if (writeItem(key) && commit_.run()) return true;
+    if (writeItem(key, values_[which]) && commit_.run()) return true;
     rollback_.run();
     return false;
   }
@@ -245,9 +260,9 @@ class SqliteItems {
  private:
   // As the product does: the id is looked up inside the transaction, then a new row gets its
   // pieces, or an existing row loses its old pieces, gets the new ones and is updated.
-  bool writeItem(const std::string& key) {
-    const bool isLong = value_.size() >= kLongValueBytes;
-    const std::string rowValue = isLong ? std::string() : value_;
+  bool writeItem(const std::string& key, const std::string& value) {
+    const bool isLong = value.size() >= kLongValueBytes;
+    const std::string rowValue = isLong ? std::string() : value;
     bindItem(selectId_, key, 1);
     long long id =
         sqlite3_step(selectId_.get()) == SQLITE_ROW ? sqlite3_column_int64(selectId_.get(), 0) : 0;
@@ -260,10 +275,10 @@ class SqliteItems {
       insertRow_.bindText(4, kTimeout, std::char_traits<char>::length(kTimeout));
       insertRow_.bindInt(5, isLong ? 1 : 0);
       insertRow_.bindInt(6, kSession);
-      return insertRow_.run() && writePieces(sqlite3_last_insert_rowid(db_));
+      return insertRow_.run() && writePieces(sqlite3_last_insert_rowid(db_), value);
     }
     deletePieces_.bindInt(1, id);
-    if (!deletePieces_.run() || !writePieces(id)) return false;
+    if (!deletePieces_.run() || !writePieces(id, value)) return false;
     updateRow_.bindText(1, rowValue);
     updateRow_.bindInt(2, isLong ? 1 : 0);
     updateRow_.bindText(3, kTimeout, std::char_traits<char>::length(kTimeout));
@@ -271,12 +286,11 @@ class SqliteItems {
     return updateRow_.run();
   }
 
-  bool writePieces(long long id) {
-    if (value_.size() < kLongValueBytes) return true;
-    for (size_t offset = 0; offset < value_.size(); offset += kPieceBytes) {
+  bool writePieces(long long id, const std::string& value) {
+    if (value.size() < kLongValueBytes) return true;
+    for (size_t offset = 0; offset < value.size(); offset += kPieceBytes) {
       insertPiece_.bindInt(1, id);
-      insertPiece_.bindText(2, value_.data() + offset,
-                            std::min(kPieceBytes, value_.size() - offset));
+      insertPiece_.bindText(2, value.data() + offset, std::min(kPieceBytes, value.size() - offset));
       if (!insertPiece_.run()) return false;
     }
     return true;
@@ -298,7 +312,7 @@ class SqliteItems {
   // A session item's timeout is its write time; a fixed stamp of the same width will do.
   static constexpr const char* kTimeout = "2024-01-01 00:00:00";
 
-  std::string value_;
+  Values values_;
   sqlite3* db_ = nullptr;
   bool prepared_ = false;
   Statement begin_, commit_, rollback_, selectId_, insertRow_, updateRow_, deletePieces_,
@@ -312,21 +326,24 @@ void setBench(benchmark::State& state, Journal journal, size_t bytes, KeyChoice 
     state.SkipWithError(folder.error().c_str());
     return;
   }
-  Items items(folder.path(), sampleValue(bytes));
+  Items items(folder.path(), sampleValues(bytes));
+  size_t writes = 0;
   // The update path overwrites an item that is already there, pieces included.
-  if (keys == KeyChoice::Same && !items.set(kKey)) {
-    state.SkipWithError("the first write failed");
-    return;
+  if (keys == KeyChoice::Same) {
+    if (!items.set(kKey, 0)) {
+      state.SkipWithError("the first write failed");
+      return;
+    }
+    ++writes;
   }
-  const std::string sameKey = kKey;
-  long long next = 0;
+  const std::string stem = kKey;
   for (auto _ : state) {
-    const bool written =
-        items.set(keys == KeyChoice::Same ? sameKey : sameKey + std::to_string(next++));
-    if (!written) {
+    const std::string key = keys == KeyChoice::Same ? stem : stem + std::to_string(writes);
+    if (!items.set(key, writes % 2)) {
       state.SkipWithError("a write failed");
       break;
     }
+    ++writes;
   }
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(bytes));
 }
@@ -338,8 +355,8 @@ void getBench(benchmark::State& state, Journal journal, size_t bytes) {
     state.SkipWithError(folder.error().c_str());
     return;
   }
-  Items items(folder.path(), sampleValue(bytes));
-  if (!items.set(kKey)) {
+  Items items(folder.path(), sampleValues(bytes));
+  if (!items.set(kKey, 0)) {
     state.SkipWithError("the first write failed");
     return;
   }

@@ -6,7 +6,9 @@ namespace {
 constexpr const char* kSection = "webcontrols";
 constexpr const char* kKey = "status";
 
-std::string iniPath(const std::string& storeFolder) { return storeFolder + "ofcache.ini"; }
+std::string iniPath(const std::string& storeFolder) {
+  return storeFolder + "ofcache.ini";
+}
 
 }  // namespace
 

@@ -8,7 +8,9 @@ namespace ofc {
 BackgroundWorker::BackgroundWorker(std::function<void(BackgroundWorker&)> body)
     : thread_([this, body = std::move(body)] { body(*this); }) {}
 
-BackgroundWorker::~BackgroundWorker() { stop(); }
+BackgroundWorker::~BackgroundWorker() {
+  stop();
+}
 
 bool BackgroundWorker::wait(unsigned ms) {
   std::unique_lock<std::mutex> lock(mutex_);

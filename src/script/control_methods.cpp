@@ -13,7 +13,9 @@ constexpr int kSession = 1;
 constexpr int kLocal = 0;
 constexpr long long kSessionLifetime = -1;
 
-int automationBool(bool value) { return value ? kAutomationTrue : kAutomationFalse; }
+int automationBool(bool value) {
+  return value ? kAutomationTrue : kAutomationFalse;
+}
 
 // Script text reaches the store as a C string: it ends at its first NUL.
 std::string untilNul(std::string text) {
@@ -84,9 +86,8 @@ int CacheControl::setLocalItem(const std::u16string& strKey, const std::u16strin
                                bool bGlobal, int lSecond) {
   if (!passesGate()) return 0;
   if (!keyWithinLimit(strKey, *process_.platform().codePages)) return 0;
-  return storeSetItem(store_, keyText(strKey), narrowText(strValue), bGlobal, kLocal, lSecond)
-             ? 1
-             : 0;
+  return storeSetItem(store_, keyText(strKey), narrowText(strValue), bGlobal, kLocal, lSecond) ? 1
+                                                                                               : 0;
 }
 
 std::u16string CacheControl::getItem(const std::u16string& strlKeyItem, bool bGlobal) {
@@ -145,12 +146,16 @@ int CacheControl::getPluginAvailable() {
       isAvailableState(readUpdateState(*process_.platform().ini, store_.storeFolder())));
 }
 
-void CacheControl::alertMsg() { process_.lastError().set(kUpdateCheckNotice); }
+void CacheControl::alertMsg() {
+  process_.lastError().set(kUpdateCheckNotice);
+}
 
 std::u16string CacheControl::getPluginLastErr(bool bNeedDel) {
   return process_.lastError().readWide(bNeedDel);
 }
 
-std::u16string CacheControl::GetActiveVersion() { return u"101"; }
+std::u16string CacheControl::GetActiveVersion() {
+  return u"101";
+}
 
 }  // namespace ofc

@@ -5,14 +5,15 @@ namespace ofc {
 ScriptMessageSink::ScriptMessageSink(LastErrorText& lastError, Notices& notices)
     : lastError_(lastError), notices_(notices) {}
 
-void ScriptMessageSink::setLastError(std::string_view utf8Text) { lastError_.set(utf8Text); }
+void ScriptMessageSink::setLastError(std::string_view utf8Text) {
+  lastError_.set(utf8Text);
+}
 
 void ScriptMessageSink::showNotice(std::string_view utf8Text, const char* caption) {
   showNotice(utf8Text, caption, kNoticeOk);
 }
 
-int ScriptMessageSink::showNotice(std::string_view utf8Text, const char* caption,
-                                  unsigned style) {
+int ScriptMessageSink::showNotice(std::string_view utf8Text, const char* caption, unsigned style) {
   lastError_.set(utf8Text);
   return notices_.show(utf8Text, caption, style);
 }

@@ -30,6 +30,8 @@ std::string LastErrorText::readNarrow(bool clear) {
   return codePages_.fromUtf16(clear ? std::exchange(wide_, {}) : wide_, kAnsiCodePage);
 }
 
-std::string LastErrorText::peekUtf8() { return utf16ToUtf8(readWide(false)); }
+std::string LastErrorText::peekUtf8() {
+  return utf16ToUtf8(readWide(false));
+}
 
 }  // namespace ofc

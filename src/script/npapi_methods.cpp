@@ -17,14 +17,19 @@ constexpr int kLocal = 0;
 constexpr long long kSessionLifetime = -1;
 constexpr int32_t kActiveVersion = 101;
 
-constexpr std::array<const char*, 16> kMethodNames = {
-    "CallDll",      "CallTest",        "GetActiveVersion", "getPluginLastErr",
-    "alertMsg",     "getPluginAvailable", "getItem",       "setItem",
-    "removeItem",   "clear",           "containsKey",      "getLocalItem",
-    "setLocalItem", "removeLocalItem", "clearLocal",       "containsLocalKey"};
+constexpr std::array<const char*, 16> kMethodNames = {"CallDll",          "CallTest",
+                                                      "GetActiveVersion", "getPluginLastErr",
+                                                      "alertMsg",         "getPluginAvailable",
+                                                      "getItem",          "setItem",
+                                                      "removeItem",       "clear",
+                                                      "containsKey",      "getLocalItem",
+                                                      "setLocalItem",     "removeLocalItem",
+                                                      "clearLocal",       "containsLocalKey"};
 
 // Keys and values arrive as UTF-8 of a given length; the store works on C strings.
-std::string untilNul(const std::string& text) { return text.substr(0, text.find('\0')); }
+std::string untilNul(const std::string& text) {
+  return text.substr(0, text.find('\0'));
+}
 
 // The longest prefix of at most maxBytes that does not cut a UTF-8 character.
 std::string cutUtf8(const std::string& text, size_t maxBytes) {
@@ -52,7 +57,9 @@ std::optional<KeyForm> keyForm(const Args& args) {
   return form;
 }
 
-ScriptValue refused() { return ScriptValue::makeBool(false); }
+ScriptValue refused() {
+  return ScriptValue::makeBool(false);
+}
 
 }  // namespace
 
@@ -62,7 +69,9 @@ ScriptableMethods::ScriptableMethods(ProcessState& process, const std::string& d
                        Activation::ScriptableObject);
 }
 
-ScriptableMethods::~ScriptableMethods() { store_.releaseSharedConnection(); }
+ScriptableMethods::~ScriptableMethods() {
+  store_.releaseSharedConnection();
+}
 
 bool ScriptableMethods::hasMethod(const std::string& name) const {
   for (const char* method : kMethodNames) {
@@ -171,9 +180,8 @@ ScriptValue ScriptableMethods::setLocalItem(const Args& args) {
     bGlobal = args[2].boolValue;
     lSecond = *seconds;
   }
-  return ScriptValue::makeBool(setWithLimits(untilNul(args[0].stringValue),
-                                             untilNul(args[1].stringValue), bGlobal, kLocal,
-                                             lSecond));
+  return ScriptValue::makeBool(setWithLimits(
+      untilNul(args[0].stringValue), untilNul(args[1].stringValue), bGlobal, kLocal, lSecond));
 }
 
 ScriptValue ScriptableMethods::getItem(const Args& args) {

@@ -49,8 +49,8 @@ class ScriptableMethods {
   ScriptValue containsLocalKey(const Args& args);
   ScriptValue getPluginLastErr(const Args& args);
 
-  bool setWithLimits(const std::string& key, const std::string& value, bool bGlobal,
-                     int issession, long long lSecond);
+  bool setWithLimits(const std::string& key, const std::string& value, bool bGlobal, int issession,
+                     long long lSecond);
   std::string domainText(bool bGlobal) const;
   ScriptValue scriptString(const std::string& narrow) const;
 

@@ -30,9 +30,13 @@ Lease::Lease(CacheStore& store, Connection* shared)
   if (!shared) owned_.open(store.databasePath());
 }
 
-std::string Lease::openError() const { return connection_->errorMessage(); }
+std::string Lease::openError() const {
+  return connection_->errorMessage();
+}
 
-void Lease::reopen() { connection_->open(store_->databasePath()); }
+void Lease::reopen() {
+  connection_->open(store_->databasePath());
+}
 
 CacheStore::CacheStore(const Flavour& flavour, const Platform& platform, MessageSink& sink)
     : flavour_(flavour), platform_(platform), sink_(sink) {}
@@ -104,7 +108,9 @@ std::string CacheStore::currentDomain() const {
   return currentDomain_;
 }
 
-bool CacheStore::connected() const { return shared_.isOpen(); }
+bool CacheStore::connected() const {
+  return shared_.isOpen();
+}
 
 void CacheStore::openSharedConnection() {
   // Every scriptable object of the process works on this one connection; a later activation

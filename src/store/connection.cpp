@@ -6,7 +6,9 @@
 
 namespace ofc {
 
-Connection::~Connection() { close(); }
+Connection::~Connection() {
+  close();
+}
 
 Connection::Connection(Connection&& other) noexcept
     : db_(std::exchange(other.db_, nullptr)), openError_(std::move(other.openError_)) {}

@@ -13,7 +13,9 @@ bool storeUnavailable(CacheStore& store) {
   return store.flavour().sharedConnection && !store.connected();
 }
 
-std::string nowText(CacheStore& store) { return formatStamp(store.platform().clock->now()); }
+std::string nowText(CacheStore& store) {
+  return formatStamp(store.platform().clock->now());
+}
 
 // Runs one statement of a transaction body, keeping SQLite's message on failure.
 int step(Connection& connection, const std::string& statement, std::string& error) {
@@ -73,8 +75,7 @@ int checkhasext(CacheStore& store, const std::string& key, bool bGlobal, int iss
 std::string GetextItem(CacheStore& store, long long id, bool bGlobal) {
   Lease lease = store.connect();
   Rows rows;
-  if (!lease.ok() ||
-      lease.connection().query(sql::selectPieces(id, bGlobal), rows) != SQLITE_OK ||
+  if (!lease.ok() || lease.connection().query(sql::selectPieces(id, bGlobal), rows) != SQLITE_OK ||
       rows.empty()) {
     store.report(messages::kNotFound);
     return std::string();
@@ -86,8 +87,8 @@ std::string GetextItem(CacheStore& store, long long id, bool bGlobal) {
   return value;
 }
 
-bool storeSetItem(CacheStore& store, const std::string& key, const std::string& value,
-                  bool bGlobal, int issession, long long lSecond) {
+bool storeSetItem(CacheStore& store, const std::string& key, const std::string& value, bool bGlobal,
+                  int issession, long long lSecond) {
   if (storeUnavailable(store)) return false;
   const std::string timeout = timeoutText(store.platform().clock->now(), lSecond);
   const bool isLong = value.size() >= kLongValueBytes;
@@ -100,8 +101,8 @@ bool storeSetItem(CacheStore& store, const std::string& key, const std::string& 
   // another process inserted since uniqueCheck is updated rather than duplicated.
   bool inserting = state == 2;
   Lease lease = store.connect();
-  const bool written = transactionWithRetry(
-      store, lease, [&](Connection& connection, std::string& error) {
+  const bool written =
+      transactionWithRetry(store, lease, [&](Connection& connection, std::string& error) {
         const std::string domain = store.currentDomain();
         const std::string domainText = bGlobal ? std::string() : domain;
         Rows rows;
@@ -110,12 +111,17 @@ bool storeSetItem(CacheStore& store, const std::string& key, const std::string& 
           error = connection.errorMessage();
           return rc;
         }
-        const long long id = rows.empty() || rows.front().empty() ? 0 : toInteger(rows.front().front());
+        const long long id =
+            rows.empty() || rows.front().empty() ? 0 : toInteger(rows.front().front());
         inserting = id == 0;
         if (inserting) {
-          if (!isLong) return step(connection, sql::insertShort(value, key, domainText, timeout, issession), error);
+          if (!isLong)
+            return step(connection, sql::insertShort(value, key, domainText, timeout, issession),
+                        error);
           rc = step(connection, sql::insertLong(key, domainText, timeout, issession), error);
-          return rc == SQLITE_OK ? writePieces(connection, connection.lastInsertRowId(), value, error) : rc;
+          return rc == SQLITE_OK
+                     ? writePieces(connection, connection.lastInsertRowId(), value, error)
+                     : rc;
         }
         rc = step(connection, sql::deletePieces(id), error);
         if (rc == SQLITE_OK && isLong) rc = writePieces(connection, id, value, error);
@@ -141,10 +147,9 @@ std::string storeGetItem(CacheStore& store, int issession, const std::string& ke
   if (hasext == 0) {
     Lease lease = store.connect();
     Rows rows;
-    if (!lease.ok() ||
-        lease.connection().query(sql::selectValue(store.flavour(), key, bGlobal,
-                                                  store.currentDomain(), issession),
-                                 rows) != SQLITE_OK) {
+    if (!lease.ok() || lease.connection().query(sql::selectValue(store.flavour(), key, bGlobal,
+                                                                 store.currentDomain(), issession),
+                                                rows) != SQLITE_OK) {
       return std::string();
     }
     if (rows.empty()) {

@@ -18,8 +18,8 @@ constexpr size_t kPieceBytes = 4096;
 
 // True when the item was written. A write replaces value, hasext and timeout and keeps the id;
 // the row and its pieces are written together or not at all.
-bool storeSetItem(CacheStore& store, const std::string& key, const std::string& value,
-                  bool bGlobal, int issession, long long lSecond);
+bool storeSetItem(CacheStore& store, const std::string& key, const std::string& value, bool bGlobal,
+                  int issession, long long lSecond);
 // The value; empty text when the item is missing or a step failed.
 std::string storeGetItem(CacheStore& store, int issession, const std::string& key, bool bGlobal);
 // True when the delete ran, also when no row matched.

@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <system_error>
 
-
 namespace ofc {
 
 bool prepareDatabase(const std::string& folder, std::string& error) {
@@ -23,8 +22,8 @@ bool prepareDatabase(const std::string& folder, std::string& error) {
     return false;
   }
   sqlite3* db = nullptr;
-  int rc = sqlite3_open_v2(file.u8string().c_str(), &db,
-                           SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  int rc = sqlite3_open_v2(file.u8string().c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                           nullptr);
   char* message = nullptr;
   if (rc == SQLITE_OK) rc = sqlite3_exec(db, kSchemaText, nullptr, nullptr, &message);
   if (rc != SQLITE_OK) {

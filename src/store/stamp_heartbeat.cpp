@@ -5,12 +5,16 @@
 
 namespace ofc {
 
-void StampHeartbeatDeleter::operator()(StampHeartbeat* heartbeat) const { delete heartbeat; }
+void StampHeartbeatDeleter::operator()(StampHeartbeat* heartbeat) const {
+  delete heartbeat;
+}
 
 StampHeartbeat::StampHeartbeat(CacheStore& store)
     : store_(store), worker_([this](BackgroundWorker& worker) { run(worker); }) {}
 
-StampHeartbeat::~StampHeartbeat() { worker_.stop(); }
+StampHeartbeat::~StampHeartbeat() {
+  worker_.stop();
+}
 
 void StampHeartbeat::run(BackgroundWorker& worker) {
   int state = 0;
@@ -31,9 +35,8 @@ void StampHeartbeat::run(BackgroundWorker& worker) {
   do {
     const std::string now = formatStamp(store_.platform().clock->now());
     const std::string domain = store_.currentDomain();
-    const bool written =
-        execWithRetry(store_, inserting ? sql::stampInsert(now, domain)
-                                        : sql::stampUpdate(now, domain));
+    const bool written = execWithRetry(
+        store_, inserting ? sql::stampInsert(now, domain) : sql::stampUpdate(now, domain));
     if (inserting && written) inserting = false;
     cycleDone(false);
   } while (worker.wait(kPeriodMs));
@@ -62,6 +65,8 @@ unsigned StampHeartbeat::waitForCycleAfter(unsigned seen) {
   return cycles_;
 }
 
-void StampHeartbeat::runNextCycleNow() { worker_.wake(); }
+void StampHeartbeat::runNextCycleNow() {
+  worker_.wake();
+}
 
 }  // namespace ofc

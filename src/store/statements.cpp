@@ -28,24 +28,22 @@ std::string insertShort(const std::string& value, const std::string& key,
                         const std::string& domainText, const std::string& timeout, int issession) {
   return formatSql("insert into %s(%s,%s,%s,%s,issession) values('%s','%s','%s','%s',%d)", kTable,
                    "value", "key", "domain", "timeout", sqlQuote(value).c_str(),
-                   sqlQuote(key).c_str(), sqlQuote(domainText).c_str(),
-                   sqlQuote(timeout).c_str(), issession);
+                   sqlQuote(key).c_str(), sqlQuote(domainText).c_str(), sqlQuote(timeout).c_str(),
+                   issession);
 }
 
 std::string insertLong(const std::string& key, const std::string& domainText,
                        const std::string& timeout, int issession) {
-  return formatSql(
-      "insert into %s(%s,%s,%s,%s,hasext,issession) values('%s','%s','%s','%s',%d,%d)", kTable,
-      "value", "key", "domain", "timeout", "", sqlQuote(key).c_str(),
-      sqlQuote(domainText).c_str(), sqlQuote(timeout).c_str(), 1, issession);
+  return formatSql("insert into %s(%s,%s,%s,%s,hasext,issession) values('%s','%s','%s','%s',%d,%d)",
+                   kTable, "value", "key", "domain", "timeout", "", sqlQuote(key).c_str(),
+                   sqlQuote(domainText).c_str(), sqlQuote(timeout).c_str(), 1, issession);
 }
 
 std::string selectId(const std::string& key, bool bGlobal, const std::string& domain,
                      int issession) {
   if (bGlobal) {
-    return formatSql(
-        "select id from offline_cache where key = '%s' and domain='' and issession=%d",
-        sqlQuote(key).c_str(), issession);
+    return formatSql("select id from offline_cache where key = '%s' and domain='' and issession=%d",
+                     sqlQuote(key).c_str(), issession);
   }
   return formatSql("select id from offline_cache where key = '%s' and domain='%s' and issession=%d",
                    sqlQuote(key).c_str(), sqlQuote(domain).c_str(), issession);
@@ -73,8 +71,8 @@ std::string update(const Flavour& f, const std::string& value, int hasext,
     return formatSql(
         "update %s set %s  = '%s',hasext= %d , timeout= '%s' where %s = '%s' and %s = '%s' and "
         "%s = %d",
-        kTable, "value", v.c_str(), hasext, t.c_str(), "key", k.c_str(), "domain", "",
-        "issession", issession);
+        kTable, "value", v.c_str(), hasext, t.c_str(), "key", k.c_str(), "domain", "", "issession",
+        issession);
   }
   return formatSql(
       "update %s set %s  = '%s',hasext= %d , timeout= '%s' where %s = '%s' and %s = '%s' and "
@@ -177,7 +175,9 @@ std::string stampDelete(const std::string& domain) {
   return formatSql("delete from domain_stamp where domain='%s'", sqlQuote(domain).c_str());
 }
 
-std::string stampCount() { return "select * from domain_stamp"; }
+std::string stampCount() {
+  return "select * from domain_stamp";
+}
 
 std::string stampExists(const std::string& domain) {
   const std::string d = sqlQuote(domain);
@@ -200,7 +200,9 @@ std::string domainItems(const std::string& domain) {
                    sqlQuote(domain).c_str());
 }
 
-std::string noDomainItems() { return "select id,key,issession from offline_cache where domain=''"; }
+std::string noDomainItems() {
+  return "select id,key,issession from offline_cache where domain=''";
+}
 
 std::string deleteById(long long id) {
   return formatSql("delete from offline_cache where id=%lld", id);

@@ -87,9 +87,9 @@ void sweepNoDomainItems(CacheStore& store) {
     const ItemRow item = itemRow(row);
     if (npapi && item.id == 0) return;
     if (item.issession != kSession && checkTimeout(store, item.key, std::string())) continue;
-    deleteWithPieces(store, item.id,
-                     npapi ? sql::deleteNoDomainItem(item.key, item.issession)
-                           : sql::deleteById(item.id));
+    deleteWithPieces(
+        store, item.id,
+        npapi ? sql::deleteNoDomainItem(item.key, item.issession) : sql::deleteById(item.id));
   }
 }
 

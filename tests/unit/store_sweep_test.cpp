@@ -209,9 +209,9 @@ TEST_P(StoreSweepTest, TwoProcessesSweepingTogetherAgree) {
       state->store().setStoreFolderOverride(folder);
     }
     void activate() {
-      heartbeat = state->store().activateStore(
-          kDomain, state->flavour().isNpapi() ? Activation::ScriptableObject
-                                              : Activation::RunPlugin);
+      heartbeat = state->store().activateStore(kDomain, state->flavour().isNpapi()
+                                                            ? Activation::ScriptableObject
+                                                            : Activation::RunPlugin);
     }
     ~Process() {
       heartbeat.reset();

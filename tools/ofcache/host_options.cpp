@@ -10,8 +10,7 @@ const char kHostUsage[] =
     "       ofcache run [--flavour activex|npapi] [--store DIR] [--domain TEXT] [--no-window]\n"
     "                   [--clock \"YYYY-MM-DD HH:MM:SS\"] [--codepage N]\n";
 
-bool parseHostOptions(int argc, const char* const* argv, HostOptions& options,
-                      std::string& error) {
+bool parseHostOptions(int argc, const char* const* argv, HostOptions& options, std::string& error) {
   if (argc < 2) {
     error = "no command";
     return false;

@@ -25,8 +25,7 @@ struct HostOptions {
 };
 
 // False with a message in error when the command line is not one of the forms above.
-bool parseHostOptions(int argc, const char* const* argv, HostOptions& options,
-                      std::string& error);
+bool parseHostOptions(int argc, const char* const* argv, HostOptions& options, std::string& error);
 
 extern const char kHostUsage[];
 

@@ -91,7 +91,9 @@ Json scriptResult(const ScriptValue& value) {
   return nullptr;
 }
 
-Json text(const std::u16string& value) { return utf16ToUtf8(value); }
+Json text(const std::u16string& value) {
+  return utf16ToUtf8(value);
+}
 
 using Member = std::function<Json(CacheControl&, const Json& args)>;
 
