@@ -95,7 +95,8 @@ bool parseStamp(std::string_view text, LocalTime& out) {
 
 int64_t toFileTime(const LocalTime& t) {
   const int64_t days = daysFromCivil(t.year, t.month, t.day) - kEpochDays;
-  const int64_t seconds = days * kSecondsPerDay + t.hour * 3600 + t.minute * 60 + t.second;
+  const int64_t seconds =
+      days * kSecondsPerDay + int64_t{t.hour} * 3600 + int64_t{t.minute} * 60 + t.second;
   return seconds * kTicksPerSecond;
 }
 

@@ -18,7 +18,7 @@ struct ItemRow {
 };
 
 ItemRow itemRow(const Row& row) {
-  return ItemRow{row.size() > 0 ? toInteger(row[0]) : 0,
+  return ItemRow{!row.empty() ? toInteger(row[0]) : 0,
                  row.size() > 1 ? row[1].value_or(std::string()) : std::string(),
                  row.size() > 2 ? static_cast<int>(toInteger(row[2])) : 0};
 }
