@@ -3,16 +3,22 @@
 #include <cstdio>
 #include <iostream>
 #include <string>
+#include <vector>
 
 #include "host_options.h"
 #include "platform/code_pages.h"
+#include "platform/command_line.h"
 #include "script_host.h"
 #include "store/prepared_database.h"
 
 int main(int argc, char** argv) {
+  const std::vector<std::string> arguments = ofc::commandLineArguments(argc, argv);
+  std::vector<const char*> argumentTexts;
+  for (const std::string& argument : arguments) argumentTexts.push_back(argument.c_str());
   ofc::HostOptions options;
   std::string error;
-  if (!ofc::parseHostOptions(argc, argv, options, error)) {
+  if (!ofc::parseHostOptions(static_cast<int>(argumentTexts.size()), argumentTexts.data(), options,
+                             error)) {
     std::fprintf(stderr, "ofcache: %s\n%s", error.c_str(), ofc::kHostUsage);
     return 2;
   }
