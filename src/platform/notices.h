@@ -8,8 +8,10 @@
 
 namespace ofc {
 
-constexpr unsigned kNoticeOk = 0;  // the OK-button style
-constexpr int kButtonOk = 1;       // the answer "OK"
+constexpr unsigned kNoticeOk = 0;        // the OK-button style
+constexpr unsigned kNoticeOkCancel = 1;  // OK and Cancel
+constexpr int kButtonOk = 1;             // the answer "OK"
+constexpr int kButtonCancel = 2;         // the answer "Cancel"
 
 class Notices {
  public:

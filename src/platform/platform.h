@@ -4,9 +4,16 @@
 
 #include "platform/clock.h"
 #include "platform/code_pages.h"
+#include "platform/desktop_windows.h"
 #include "platform/folders.h"
 #include "platform/ini_files.h"
+#include "platform/netbios.h"
 #include "platform/notices.h"
+#include "platform/processes.h"
+#include "platform/programs.h"
+#include "platform/registry.h"
+#include "platform/standard_output.h"
+#include "platform/volumes.h"
 
 namespace ofc {
 
@@ -16,6 +23,13 @@ struct Platform {
   IniFiles* ini;
   Folders* folders;
   Notices* notices;
+  StandardOutput* output;
+  Volumes* volumes;
+  NetBios* netbios;
+  Registry* registry;
+  Processes* processes;
+  DesktopWindows* windows;
+  Programs* programs;
 };
 
 Platform systemPlatform();

@@ -8,7 +8,12 @@ int RecordingNotices::show(std::string_view text, const char* caption, unsigned 
   std::lock_guard<std::mutex> lock(mutex_);
   notices_.push_back(RecordedNotice{
       std::string(text), caption ? std::optional<std::string>(caption) : std::nullopt, style});
-  return kButtonOk;
+  return answer_;
+}
+
+void RecordingNotices::answerWith(int button) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  answer_ = button;
 }
 
 std::vector<RecordedNotice> RecordingNotices::take() {

@@ -1,6 +1,10 @@
 #include "script/control_methods.h"
 
+#include "desktop/booking.h"
+#include "desktop/machine_identity.h"
+#include "desktop/messenger.h"
 #include "desktop/update_state.h"
+#include "desktop/wendmark.h"
 #include "script/key_limits.h"
 #include "script/update_gate.h"
 #include "store/item_ops.h"
@@ -12,6 +16,7 @@ namespace {
 constexpr int kSession = 1;
 constexpr int kLocal = 0;
 constexpr long long kSessionLifetime = -1;
+constexpr long long kWendmarkLifetime = 0;
 
 int automationBool(bool value) {
   return value ? kAutomationTrue : kAutomationFalse;
@@ -21,6 +26,11 @@ int automationBool(bool value) {
 std::string untilNul(std::string text) {
   text.resize(text.find('\0') == std::string::npos ? text.size() : text.find('\0'));
   return text;
+}
+
+// Script text as the desktop operations take it: UTF-8, up to the first NUL.
+std::string utf8Text(const std::u16string& text) {
+  return untilNul(utf16ToUtf8(text));
 }
 
 }  // namespace
@@ -152,6 +162,32 @@ void CacheControl::alertMsg() {
 
 std::u16string CacheControl::getPluginLastErr(bool bNeedDel) {
   return process_.lastError().readWide(bNeedDel);
+}
+
+std::u16string CacheControl::getSerialNumber() {
+  return scriptText(ofc::getSerialNumber(process_.platform()));
+}
+
+std::u16string CacheControl::getMacNumber() {
+  return scriptText(ofc::getMacNumber(process_.platform(), true));
+}
+
+int CacheControl::openBookingForm(const std::u16string& strBusinessType,
+                                  const std::u16string& strTransportType,
+                                  const std::u16string& strBookingData) {
+  ofc::openBookingForm(process_.companion(), utf8Text(strBusinessType), utf8Text(strTransportType),
+                       utf8Text(strBookingData));
+  return kAutomationTrue;
+}
+
+int CacheControl::openWendmark(const std::u16string& strOrgId, const std::u16string& strCommand) {
+  storeSetItem(store_, keyText(strOrgId), narrowText(strCommand), true, kLocal, kWendmarkLifetime);
+  return automationBool(ofc::openWendmark(process_.companion(), utf8Text(strCommand)));
+}
+
+int CacheControl::sendMsgToWendtalk(const std::u16string& strUserId,
+                                    const std::u16string& strCommand) {
+  return ofc::sendMsgToWendtalk(process_.companion(), utf8Text(strUserId), utf8Text(strCommand));
 }
 
 std::u16string CacheControl::GetActiveVersion() {

@@ -1,8 +1,14 @@
 #include "script/npapi_methods.h"
 
 #include <array>
+#include <cmath>
+#include <limits>
 #include <optional>
 
+#include "desktop/booking.h"
+#include "desktop/machine_identity.h"
+#include "desktop/messenger.h"
+#include "desktop/wendmark.h"
 #include "script/key_limits.h"
 #include "store/item_ops.h"
 #include "store/store_messages.h"
@@ -16,15 +22,14 @@ constexpr int kSession = 1;
 constexpr int kLocal = 0;
 constexpr long long kSessionLifetime = -1;
 constexpr int32_t kActiveVersion = 101;
+constexpr long long kWendmarkLifetime = 0;
 
-constexpr std::array<const char*, 16> kMethodNames = {"CallDll",          "CallTest",
-                                                      "GetActiveVersion", "getPluginLastErr",
-                                                      "alertMsg",         "getPluginAvailable",
-                                                      "getItem",          "setItem",
-                                                      "removeItem",       "clear",
-                                                      "containsKey",      "getLocalItem",
-                                                      "setLocalItem",     "removeLocalItem",
-                                                      "clearLocal",       "containsLocalKey"};
+constexpr std::array<const char*, 21> kMethodNames = {
+    "CallDll",          "CallTest",     "GetActiveVersion", "openBookingForm", "openWendmark",
+    "getSerialNumber",  "getMacNumber", "getPluginLastErr", "alertMsg",        "getPluginAvailable",
+    "getItem",          "setItem",      "removeItem",       "clear",           "containsKey",
+    "getLocalItem",     "setLocalItem", "removeLocalItem",  "clearLocal",      "containsLocalKey",
+    "sendMsgToWendtalk"};
 
 // Keys and values arrive as UTF-8 of a given length; the store works on C strings.
 std::string untilNul(const std::string& text) {
@@ -59,6 +64,17 @@ std::optional<KeyForm> keyForm(const Args& args) {
 
 ScriptValue refused() {
   return ScriptValue::makeBool(false);
+}
+
+// The edition number of openBookingForm: an integer, a double truncated toward zero (NaN as 0,
+// beyond 32 bits the nearest 32-bit number), any other value 0.
+int32_t editionArgument(const ScriptValue& value) {
+  if (value.type == ScriptValue::Type::Int32) return value.intValue;
+  if (value.type != ScriptValue::Type::Double || std::isnan(value.doubleValue)) return 0;
+  const double truncated = std::trunc(value.doubleValue);
+  if (truncated <= std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();
+  if (truncated >= std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
+  return static_cast<int32_t>(truncated);
 }
 
 }  // namespace
@@ -128,6 +144,16 @@ bool ScriptableMethods::invoke(const std::string& name, const Args& args, Script
     result = clear(args, kLocal);
   } else if (name == "containsLocalKey") {
     result = containsLocalKey(args);
+  } else if (name == "getSerialNumber") {
+    result = ScriptValue::makeString(ofc::getSerialNumber(process_.platform()));
+  } else if (name == "getMacNumber") {
+    result = ScriptValue::makeString(ofc::getMacNumber(process_.platform(), false));
+  } else if (name == "sendMsgToWendtalk") {
+    result = sendMsgToWendtalk(args);
+  } else if (name == "openWendmark") {
+    return openWendmark(args, result);
+  } else if (name == "openBookingForm") {
+    result = openBookingForm(args);
   }
   return true;
 }
@@ -244,6 +270,66 @@ ScriptValue ScriptableMethods::containsLocalKey(const Args& args) {
 ScriptValue ScriptableMethods::getPluginLastErr(const Args& args) {
   const bool bNeedDel = !args.empty() && args[0].isBool() && args[0].boolValue;
   return scriptString(process_.lastError().readNarrow(bNeedDel));
+}
+
+ScriptValue ScriptableMethods::sendMsgToWendtalk(const Args& args) {
+  if (args.size() != 2 || !args[0].isString() || !args[1].isString()) return ScriptValue();
+  return ScriptValue::makeInt(
+      ofc::sendMsgToWendtalk(process_.companion(), args[0].stringValue, args[1].stringValue));
+}
+
+bool ScriptableMethods::openWendmark(const Args& args, ScriptValue& result) {
+  result = refused();
+  if (args.empty() || !args[0].isString()) return false;
+  // Any other form is refused before anything is recorded or started.
+  if (args.size() > 2 || (args.size() == 2 && !args[1].isString())) return true;
+  std::optional<std::string> command;
+  if (args.size() == 2) {
+    command = untilNul(args[1].stringValue);
+    CodePages& codePages = *process_.platform().codePages;
+    storeSetItem(store_, untilNul(args[0].stringValue),
+                 codePages.fromUtf16(utf8ToUtf16(*command), kAnsiCodePage), true, kLocal,
+                 kWendmarkLifetime);
+  }
+  result = ScriptValue::makeBool(ofc::openWendmark(process_.companion(), command));
+  return true;
+}
+
+ScriptValue ScriptableMethods::openBookingForm(const Args& args) {
+  if (args.empty()) return ScriptValue();
+  const Companion companion = process_.companion();
+  const ScriptValue& first = args[0];
+  if (first.type == ScriptValue::Type::Int32) {
+    std::optional<int32_t> second;
+    if (args.size() == 2 && args[1].type == ScriptValue::Type::Int32) second = args[1].intValue;
+    openBookingFormSumCheck(companion, first.intValue, second);
+    return ScriptValue();
+  }
+  if (first.type == ScriptValue::Type::Double) {
+    openBookingFormLaunchCheck(companion);
+    return ScriptValue();
+  }
+  if (!first.isString() || args.size() < 3 || args.size() > 5 || !args[1].isString() ||
+      !args[2].isString()) {
+    return ScriptValue();
+  }
+  const std::string& businessType = args[0].stringValue;
+  const std::string& transportType = args[1].stringValue;
+  const std::string& bookingData = args[2].stringValue;
+  if (args.size() == 3) {
+    ofc::openBookingForm(companion, businessType, transportType, bookingData);
+    return ScriptValue();
+  }
+  if (args.size() == 4) {
+    openBookingFormEdition(companion, businessType, transportType, bookingData,
+                           editionArgument(args[3]));
+    return ScriptValue();
+  }
+  const int32_t edition = editionArgument(args[4]);
+  // An address that is no string leads nowhere.
+  const std::string address = args[3].isString() ? args[3].stringValue : std::string();
+  openBookingFormOrDownload(companion, businessType, transportType, bookingData, address, edition);
+  return ScriptValue::makeInt(edition);
 }
 
 }  // namespace ofc

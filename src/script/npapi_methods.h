@@ -48,6 +48,10 @@ class ScriptableMethods {
   ScriptValue removeLocalItem(const Args& args);
   ScriptValue containsLocalKey(const Args& args);
   ScriptValue getPluginLastErr(const Args& args);
+  ScriptValue sendMsgToWendtalk(const Args& args);
+  // False toward the browser when the first argument is no string.
+  bool openWendmark(const Args& args, ScriptValue& result);
+  ScriptValue openBookingForm(const Args& args);
 
   bool setWithLimits(const std::string& key, const std::string& value, bool bGlobal, int issession,
                      long long lSecond);

@@ -9,4 +9,8 @@ ProcessState::ProcessState(const Flavour& flavour, const Platform& platform)
       messages_(lastError_, *platform.notices),
       store_(flavour, platform, messages_) {}
 
+Companion ProcessState::companion() {
+  return Companion{platform_, flavour_, store_.companionFolder(), messages_};
+}
+
 }  // namespace ofc

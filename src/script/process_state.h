@@ -3,6 +3,7 @@
 // process works on the same ProcessState.
 #pragma once
 
+#include "desktop/companion.h"
 #include "platform/platform.h"
 #include "script/failure_reports.h"
 #include "script/last_error.h"
@@ -19,6 +20,9 @@ class ProcessState {
   LastErrorText& lastError() { return lastError_; }
   ScriptMessageSink& messages() { return messages_; }
   CacheStore& store() { return store_; }
+  // What the companion-program operations work with in this process: its platform and flavour,
+  // the store's companion folder, and showNotice for questions.
+  Companion companion();
 
  private:
   const Flavour flavour_;

@@ -46,6 +46,8 @@ TestProcess::TestProcess(const Flavour& flavour, bool prepare, bool realSleep)
   platform.clock = &clock_;
   platform.notices = &notices_;
   platform.folders = &folders_;
+  platform.output = &output_;
+  desktop_.install(platform);
   process_ = std::make_unique<ProcessState>(flavour, platform);
   process_->store().setStoreFolderOverride(folder_.path());
   if (prepare) {

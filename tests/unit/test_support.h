@@ -1,13 +1,16 @@
 // Shared pieces of the unit tests: a prepared store in a fresh temporary folder, a platform with
-// a clock that stands still (sleeps pass at once), recorded notices, and folders the test picks.
+// a clock that stands still (sleeps pass at once), recorded notices and standard output, folders
+// the test picks, and a fake desktop.
 #pragma once
 
 #include <memory>
 #include <string>
 
+#include "platform/fake_desktop.h"
 #include "platform/fixed_clock.h"
 #include "platform/platform.h"
 #include "platform/recording_notices.h"
+#include "platform/recording_output.h"
 #include "script/process_state.h"
 #include "store/connection.h"
 
@@ -44,6 +47,8 @@ class TestProcess {
   CacheStore& store() { return process_->store(); }
   FixedClock& clock() { return clock_; }
   RecordingNotices& notices() { return notices_; }
+  RecordingOutput& output() { return output_; }
+  FakeDesktop& desktop() { return desktop_; }
   const std::string& storeFolder() const { return folder_.path(); }
   std::string databasePath() const { return folder_.path() + "ofcache.db"; }
   // A connection of the test's own to look at the file.
@@ -55,6 +60,8 @@ class TestProcess {
   TempFolder folder_;
   FixedClock clock_;
   RecordingNotices notices_;
+  RecordingOutput output_;
+  FakeDesktop desktop_;
   FakeFolders folders_;
   std::unique_ptr<ProcessState> process_;
 };

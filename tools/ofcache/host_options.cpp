@@ -8,7 +8,8 @@ namespace ofc {
 const char kHostUsage[] =
     "usage: ofcache init DIR\n"
     "       ofcache run [--flavour activex|npapi] [--store DIR] [--domain TEXT] [--no-window]\n"
-    "                   [--clock \"YYYY-MM-DD HH:MM:SS\"] [--codepage N]\n";
+    "                   [--clock \"YYYY-MM-DD HH:MM:SS\"] [--codepage N] [--documents DIR]\n"
+    "                   [--fake-desktop]\n";
 
 bool parseHostOptions(int argc, const char* const* argv, HostOptions& options, std::string& error) {
   if (argc < 2) {
@@ -36,6 +37,10 @@ bool parseHostOptions(int argc, const char* const* argv, HostOptions& options, s
       options.noWindow = true;
       continue;
     }
+    if (option == "--fake-desktop") {
+      options.fakeDesktop = true;
+      continue;
+    }
     if (i + 1 >= argc) {
       error = "missing value for " + std::string(option);
       return false;
@@ -52,6 +57,8 @@ bool parseHostOptions(int argc, const char* const* argv, HostOptions& options, s
       }
     } else if (option == "--store") {
       options.storeFolder = value;
+    } else if (option == "--documents") {
+      options.documentsFolder = value;
     } else if (option == "--domain") {
       options.domain = value;
     } else if (option == "--clock") {

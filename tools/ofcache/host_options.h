@@ -1,7 +1,8 @@
 // The command line of the script host:
 //   ofcache init DIR
 //   ofcache run [--flavour activex|npapi] [--store DIR] [--domain TEXT] [--no-window]
-//               [--clock "YYYY-MM-DD HH:MM:SS"] [--codepage N]
+//               [--clock "YYYY-MM-DD HH:MM:SS"] [--codepage N] [--documents DIR]
+//               [--fake-desktop]
 #pragma once
 
 #include <optional>
@@ -22,6 +23,11 @@ struct HostOptions {
   bool noWindow = false;
   std::optional<LocalTime> clock;
   std::optional<unsigned> codePage;
+  // The documents folder, which holds the companion folder; the user's when not given.
+  std::optional<std::string> documentsFolder;
+  // Registry, processes, windows, volumes, adapters and program starts of a fake desktop, set up
+  // and read back with directives, instead of the system's.
+  bool fakeDesktop = false;
 };
 
 // False with a message in error when the command line is not one of the forms above.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "desktop/update_state.h"
+#include "desktop_directives.h"
 
 namespace ofc {
 namespace {
@@ -176,6 +177,31 @@ const std::map<std::string, Member>& controlMembers() {
          expectArgs(a, 1);
          return text(c.getPluginLastErr(boolArgument(a[0])));
        }},
+      {"getSerialNumber",
+       [](CacheControl& c, const Json& a) {
+         expectArgs(a, 0);
+         return text(c.getSerialNumber());
+       }},
+      {"getMacNumber",
+       [](CacheControl& c, const Json& a) {
+         expectArgs(a, 0);
+         return text(c.getMacNumber());
+       }},
+      {"openBookingForm",
+       [](CacheControl& c, const Json& a) {
+         expectArgs(a, 3);
+         return Json(c.openBookingForm(textArgument(a[0]), textArgument(a[1]), textArgument(a[2])));
+       }},
+      {"openWendmark",
+       [](CacheControl& c, const Json& a) {
+         expectArgs(a, 2);
+         return Json(c.openWendmark(textArgument(a[0]), textArgument(a[1])));
+       }},
+      {"sendMsgToWendtalk",
+       [](CacheControl& c, const Json& a) {
+         expectArgs(a, 2);
+         return Json(c.sendMsgToWendtalk(textArgument(a[0]), textArgument(a[1])));
+       }},
       {"GetActiveVersion",
        [](CacheControl& c, const Json& a) {
          expectArgs(a, 0);
@@ -185,20 +211,40 @@ const std::map<std::string, Member>& controlMembers() {
   return members;
 }
 
-Platform hostPlatform(FixedClock* fixedClock, Notices& notices) {
-  Platform platform = systemPlatform();
-  if (fixedClock) platform.clock = fixedClock;
-  platform.notices = &notices;
-  return platform;
-}
+// The user's application-data folder beside a documents folder of the host's choice.
+class DocumentsFolder : public Folders {
+ public:
+  explicit DocumentsFolder(std::string documents) : documents_(std::move(documents)) {}
+  std::string appDataFolder() override { return systemFolders().appDataFolder(); }
+  std::string documentsFolder() override { return documents_; }
+
+ private:
+  std::string documents_;
+};
 
 }  // namespace
 
 ScriptHost::ScriptHost(const HostOptions& options) {
-  if (options.clock) fixedClock_ = std::make_unique<FixedClock>(*options.clock, true);
+  // Notices and diagnostic lines are recorded for the answers; standard output carries only
+  // those.
+  Platform platform = systemPlatform();
+  platform.notices = &notices_;
+  platform.output = &output_;
+  if (options.clock) {
+    fixedClock_ = std::make_unique<FixedClock>(*options.clock, true);
+    platform.clock = fixedClock_.get();
+  }
+  if (options.documentsFolder) {
+    folders_ = std::make_unique<DocumentsFolder>(*options.documentsFolder);
+    platform.folders = folders_.get();
+  }
+  if (options.fakeDesktop) {
+    desktop_ = std::make_unique<FakeDesktop>();
+    desktop_->install(platform);
+  }
   const Flavour flavour =
       options.flavour == FlavourKind::Npapi ? Flavour::npapi() : Flavour::activeX();
-  process_ = std::make_unique<ProcessState>(flavour, hostPlatform(fixedClock_.get(), notices_));
+  process_ = std::make_unique<ProcessState>(flavour, platform);
   if (options.storeFolder) process_->store().setStoreFolderOverride(*options.storeFolder);
   if (flavour.isNpapi()) {
     object_ = std::make_unique<ScriptableMethods>(*process_, options.domain);
@@ -263,12 +309,14 @@ std::string ScriptHost::handleLine(const std::string& line) {
         }
       } else if (name == "#heartbeat" && args.empty()) {
         result = awaitHeartbeatCycle();
+      } else if (name == "#answer" && args.size() == 1 && args[0].is_number_integer()) {
+        notices_.answerWith(args[0].get<int>());
       } else if (name == "#status" && args.size() == 1 && args[0].is_number_integer()) {
         const std::string folder = process_->store().storeFolder();
         if (!writeUpdateState(*process_->platform().ini, folder, args[0].get<int>())) {
           throw BadLine("cannot write the update state (no store folder yet?)");
         }
-      } else {
+      } else if (!desktop_ || !handleDesktopDirective(*desktop_, name, args, result)) {
         throw BadLine("unknown directive: " + name);
       }
     } else if (control_) {
@@ -294,9 +342,15 @@ std::string ScriptHost::handleLine(const std::string& line) {
     error["ok"] = false;
     error["error"] = bad.what();
     notices_.take();
+    output_.take();
     return error.dump(-1, ' ', false, Json::error_handler_t::replace);
   }
   answer["lastErr"] = process_->lastError().peekUtf8();
+  const std::string output = output_.take();
+  if (!output.empty()) {
+    // The lines are the system's narrow text.
+    answer["output"] = utf16ToUtf8(process_->platform().codePages->toUtf16(output, kAnsiCodePage));
+  }
   Json notices = Json::array();
   for (const RecordedNotice& notice : notices_.take()) {
     notices.push_back(Json::array({notice.text, notice.caption ? Json(*notice.caption) : Json()}));

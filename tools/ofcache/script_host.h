@@ -1,15 +1,18 @@
 // The script host: one plug-in object of either flavour, driven by JSON lines. Each input line
 // is a call ["method", args...] or a directive ["#name", args...]; each answer is one JSON object
-// line {"ok", "result", "lastErr", "notices"} (or {"ok": false, "error"} for a line it could not
-// take). Drives the same libraries the plug-ins link.
+// line {"ok", "result", "lastErr", "notices"}, with "output" added when the call wrote to
+// standard output (or {"ok": false, "error"} for a line it could not take). Drives the same
+// libraries the plug-ins link.
 #pragma once
 
 #include <memory>
 #include <string>
 
 #include "host_options.h"
+#include "platform/fake_desktop.h"
 #include "platform/fixed_clock.h"
 #include "platform/recording_notices.h"
+#include "platform/recording_output.h"
 #include "script/control_methods.h"
 #include "script/npapi_methods.h"
 #include "script/process_state.h"
@@ -32,6 +35,9 @@ class ScriptHost {
 
   std::unique_ptr<FixedClock> fixedClock_;
   RecordingNotices notices_;
+  RecordingOutput output_;
+  std::unique_ptr<Folders> folders_;
+  std::unique_ptr<FakeDesktop> desktop_;
   std::unique_ptr<ProcessState> process_;
   std::unique_ptr<CacheControl> control_;
   std::unique_ptr<ScriptableMethods> object_;

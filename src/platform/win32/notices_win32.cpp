@@ -8,7 +8,8 @@
 namespace ofc {
 namespace {
 
-static_assert(kNoticeOk == MB_OK && kButtonOk == IDOK);
+static_assert(kNoticeOk == MB_OK && kNoticeOkCancel == MB_OKCANCEL && kButtonOk == IDOK &&
+              kButtonCancel == IDCANCEL);
 
 std::wstring wide(std::string_view text) {
   const std::u16string utf16 = utf8ToUtf16(text);

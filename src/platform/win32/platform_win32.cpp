@@ -3,8 +3,10 @@
 namespace ofc {
 
 Platform systemPlatform() {
-  return Platform{&systemClock(), &systemCodePages(), &systemIniFiles(), &systemFolders(),
-                  &systemNotices()};
+  return Platform{&systemClock(),     &systemCodePages(),      &systemIniFiles(),
+                  &systemFolders(),   &systemNotices(),        &systemStandardOutput(),
+                  &systemVolumes(),   &systemNetBios(),        &systemRegistry(),
+                  &systemProcesses(), &systemDesktopWindows(), &systemPrograms()};
 }
 
 }  // namespace ofc
