@@ -9,8 +9,10 @@ namespace {
 
 using namespace std::string_literals;
 
+// What only iconv's side shows: malformed input, code pages the process chooses, the
+// environment's choice at start-up.
 // The system code page is process-wide: each test starts from 936 and puts back what it found.
-class PlatformCodePages : public testing::Test {
+class PlatformCodePagesPosix : public testing::Test {
  protected:
   void SetUp() override {
     saved_ = pages().ansiCodePage();
@@ -24,35 +26,12 @@ class PlatformCodePages : public testing::Test {
   unsigned saved_ = 0;
 };
 
-TEST_F(PlatformCodePages, GbkRoundTrips) {
+TEST_F(PlatformCodePagesPosix, UnpairedSurrogatesBecomeQuestionMarks) {
   struct Case {
     std::u16string text;
     std::string gbk;
   };
   const Case cases[] = {
-      {u"\u4E2D\u6587", "\xD6\xD0\xCE\xC4"},
-      {u"key \u4E2D=1", "key \xD6\xD0=1"},
-      {u"a\0\u4E2D"s, "a\0\xD6\xD0"s},
-      {u"\u20AC", "\x80"},
-  };
-  for (const unsigned codePage : {936u, unsigned{kAnsiCodePage}, unsigned{kOemCodePage}}) {
-    for (const Case& c : cases) {
-      SCOPED_TRACE(testing::PrintToString(c.gbk) + " in " + std::to_string(codePage));
-      EXPECT_EQ(pages().fromUtf16(c.text, codePage), c.gbk);
-      EXPECT_EQ(pages().toUtf16(c.gbk, codePage), c.text);
-    }
-  }
-}
-
-TEST_F(PlatformCodePages, UnrepresentableCharactersBecomeQuestionMarks) {
-  struct Case {
-    std::u16string text;
-    std::string gbk;
-  };
-  const Case cases[] = {
-      {u"\U0001F600", "??"},  // one '?' per UTF-16 unit, as the system writes
-      {u"x\u0E01y", "x?y"},
-      {u"\u0E01\U0001F600\u4E2D", "???\xD6\xD0"},
       {u"\xD800"
        "a"s,
        "?a"},  // an unpaired surrogate
@@ -64,7 +43,7 @@ TEST_F(PlatformCodePages, UnrepresentableCharactersBecomeQuestionMarks) {
   }
 }
 
-TEST_F(PlatformCodePages, InvalidBytesBecomeReplacementCharacters) {
+TEST_F(PlatformCodePagesPosix, InvalidBytesBecomeReplacementCharacters) {
   struct Case {
     std::string gbk;
     std::u16string text;
@@ -83,25 +62,7 @@ TEST_F(PlatformCodePages, InvalidBytesBecomeReplacementCharacters) {
   }
 }
 
-TEST_F(PlatformCodePages, LongTextConvertsWhole) {
-  std::u16string text;
-  std::string gbk;
-  std::string questions;
-  for (int i = 0; i < 20'000; ++i) {
-    text += u"\u4E2D\u6587a";
-    gbk +=
-        "\xD6\xD0\xCE\xC4"
-        "a";
-  }
-  EXPECT_EQ(pages().fromUtf16(text, 936), gbk);
-  EXPECT_EQ(pages().toUtf16(gbk, 936), text);
-  const std::u16string thai(50'000, u'\u0E01');
-  EXPECT_EQ(pages().fromUtf16(thai, 936), std::string(50'000, '?'));
-}
-
-TEST_F(PlatformCodePages, Utf8CodePageIsExact) {
-  EXPECT_EQ(pages().fromUtf16(u"\u4E2D\U0001F600", kUtf8CodePage), "\xE4\xB8\xAD\xF0\x9F\x98\x80");
-  EXPECT_EQ(pages().toUtf16("\xE4\xB8\xAD\xF0\x9F\x98\x80", kUtf8CodePage), u"\u4E2D\U0001F600");
+TEST_F(PlatformCodePagesPosix, Utf8AsTheSystemCodePage) {
   EXPECT_EQ(pages().toUtf16("a\xC0\xAF", kUtf8CodePage), u"a\uFFFD\uFFFD");
 
   ASSERT_TRUE(setSystemCodePage(kUtf8CodePage));
@@ -109,7 +70,7 @@ TEST_F(PlatformCodePages, Utf8CodePageIsExact) {
   EXPECT_EQ(pages().toUtf16("\xC3\xA9", kOemCodePage), u"\u00E9");
 }
 
-TEST_F(PlatformCodePages, SettingTheSystemCodePage) {
+TEST_F(PlatformCodePagesPosix, SettingTheSystemCodePage) {
   ASSERT_TRUE(setSystemCodePage(1252));
   EXPECT_EQ(pages().ansiCodePage(), 1252u);
   EXPECT_EQ(pages().oemCodePage(), 1252u);
@@ -123,15 +84,11 @@ TEST_F(PlatformCodePages, SettingTheSystemCodePage) {
   EXPECT_EQ(pages().oemCodePage(), 1252u);
 }
 
-TEST_F(PlatformCodePages, ExplicitCodePagesAndOddInputs) {
+TEST_F(PlatformCodePagesPosix, ExplicitCodePagesAndOddInputs) {
   EXPECT_EQ(pages().fromUtf16(u"\u00E9", 1252), "\xE9");
   EXPECT_EQ(pages().fromUtf16(u"\u00E9", 437), "\x82");
   EXPECT_EQ(pages().fromUtf16(u"a\u00E9", 20127), "a?");
   EXPECT_EQ(pages().toUtf16("a\xE9", 20127), u"a\uFFFD");
-  EXPECT_EQ(pages().fromUtf16(u"abc", 12345), "");
-  EXPECT_EQ(pages().toUtf16("abc", 12345), u"");
-  EXPECT_EQ(pages().fromUtf16(u"", 936), "");
-  EXPECT_EQ(pages().toUtf16("", 936), u"");
 }
 
 // The first use reads OFC_CODEPAGE; each case runs in a fresh process so that the first use is

@@ -2,6 +2,7 @@
 
 namespace ofc {
 
+// Each system{Service}() comes from the implementation of the target system.
 Platform systemPlatform() {
   return Platform{&systemClock(),     &systemCodePages(),      &systemIniFiles(),
                   &systemFolders(),   &systemNotices(),        &systemStandardOutput(),
