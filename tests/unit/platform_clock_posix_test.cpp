@@ -10,23 +10,12 @@
 namespace ofc {
 namespace {
 
-LocalTime at(int year, int month, int day, int hour, int minute, int second) {
-  LocalTime t;
-  t.year = year;
-  t.month = month;
-  t.day = day;
-  t.hour = hour;
-  t.minute = minute;
-  t.second = second;
-  return t;
-}
-
 LocalTime localNow() {
   const time_t seconds = ::time(nullptr);
   struct tm fields {};
   ::localtime_r(&seconds, &fields);
-  return at(fields.tm_year + 1900, fields.tm_mon + 1, fields.tm_mday, fields.tm_hour, fields.tm_min,
-            fields.tm_sec);
+  return LocalTime{fields.tm_year + 1900, fields.tm_mon + 1, fields.tm_mday,
+                   fields.tm_hour,        fields.tm_min,     fields.tm_sec};
 }
 
 TEST(PlatformSystemClock, NowIsTheLocalTime) {

@@ -10,32 +10,21 @@
 namespace ofc {
 namespace {
 
-LocalTime at(int year, int month, int day, int hour, int minute, int second) {
-  LocalTime t;
-  t.year = year;
-  t.month = month;
-  t.day = day;
-  t.hour = hour;
-  t.minute = minute;
-  t.second = second;
-  return t;
-}
-
 TEST(PlatformFixedClock, StandsStillUntilMoved) {
-  FixedClock clock(at(2024, 2, 28, 23, 59, 30));
+  FixedClock clock(LocalTime{2024, 2, 28, 23, 59, 30});
   EXPECT_EQ(formatStamp(clock.now()), "2024-02-28 23:59:30");
   EXPECT_EQ(formatStamp(clock.now()), "2024-02-28 23:59:30");
   clock.advance(45);
   EXPECT_EQ(formatStamp(clock.now()), "2024-02-29 00:00:15");
   clock.advance(-86'400);
   EXPECT_EQ(formatStamp(clock.now()), "2024-02-28 00:00:15");
-  clock.set(at(1999, 12, 31, 23, 59, 59));
+  clock.set(LocalTime{1999, 12, 31, 23, 59, 59});
   clock.advance(1);
   EXPECT_EQ(formatStamp(clock.now()), "2000-01-01 00:00:00");
 }
 
 TEST(PlatformFixedClock, FakeSleepsPassAtOnceAndAreTallied) {
-  FixedClock clock(at(2024, 1, 1, 0, 0, 0));
+  FixedClock clock(LocalTime{2024, 1, 1, 0, 0, 0});
   const auto started = std::chrono::steady_clock::now();
   clock.sleepMs(60'000);
   clock.sleepMs(0);
@@ -47,7 +36,7 @@ TEST(PlatformFixedClock, FakeSleepsPassAtOnceAndAreTallied) {
 }
 
 TEST(PlatformFixedClock, RealSleepsTakeTheirTime) {
-  FixedClock clock(at(2024, 1, 1, 0, 0, 0), true);
+  FixedClock clock(LocalTime{2024, 1, 1, 0, 0, 0}, true);
   const auto started = std::chrono::steady_clock::now();
   clock.sleepMs(30);
   EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(30));
@@ -56,7 +45,7 @@ TEST(PlatformFixedClock, RealSleepsTakeTheirTime) {
 }
 
 TEST(PlatformFixedClock, SleepsFromManyThreadsAreAllCounted) {
-  FixedClock clock(at(2024, 1, 1, 0, 0, 0));
+  FixedClock clock(LocalTime{2024, 1, 1, 0, 0, 0});
   std::atomic<bool> go{false};
   std::vector<std::thread> threads;
   for (int i = 0; i < 4; ++i) {
@@ -74,8 +63,8 @@ TEST(PlatformFixedClock, SleepsFromManyThreadsAreAllCounted) {
 
 // The sequence the C standard's sample rand() gives after srand(1).
 TEST(PlatformFixedClock, RandomRepeatsTheClassicSequence) {
-  FixedClock first(at(2024, 1, 1, 0, 0, 0));
-  FixedClock second(at(1990, 6, 1, 0, 0, 0));
+  FixedClock first(LocalTime{2024, 1, 1, 0, 0, 0});
+  FixedClock second(LocalTime{1990, 6, 1, 0, 0, 0});
   const unsigned expected[] = {16838, 5758, 10113, 17515, 31051, 5627, 23010, 7419};
   for (const unsigned value : expected) {
     EXPECT_EQ(first.random(), value);
