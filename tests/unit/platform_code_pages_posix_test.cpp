@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "code_page_936_fixture.h"
 #include "platform/code_pages.h"
 
 namespace ofc {
@@ -11,20 +12,7 @@ using namespace std::string_literals;
 
 // What only iconv's side shows: malformed input, code pages the process chooses, the
 // environment's choice at start-up.
-// The system code page is process-wide: each test starts from 936 and puts back what it found.
-class PlatformCodePagesPosix : public testing::Test {
- protected:
-  void SetUp() override {
-    saved_ = pages().ansiCodePage();
-    ASSERT_TRUE(setSystemCodePage(936));
-  }
-  void TearDown() override { EXPECT_TRUE(setSystemCodePage(saved_)); }
-
-  static CodePages& pages() { return systemCodePages(); }
-
- private:
-  unsigned saved_ = 0;
-};
+using PlatformCodePagesPosix = test::CodePage936Test;
 
 TEST_F(PlatformCodePagesPosix, UnpairedSurrogatesBecomeQuestionMarks) {
   struct Case {

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "code_page_936_fixture.h"
 #include "platform/code_pages.h"
 
 namespace ofc {
@@ -11,21 +12,7 @@ namespace {
 
 using namespace std::string_literals;
 
-// The system code page is process-wide: each test runs with 936 (set where the system allows
-// it, confirmed where it does not) and puts back what it found.
-class PlatformCodePages : public testing::Test {
- protected:
-  void SetUp() override {
-    saved_ = pages().ansiCodePage();
-    ASSERT_TRUE(setSystemCodePage(936));
-  }
-  void TearDown() override { EXPECT_TRUE(setSystemCodePage(saved_)); }
-
-  static CodePages& pages() { return systemCodePages(); }
-
- private:
-  unsigned saved_ = 0;
-};
+using PlatformCodePages = test::CodePage936Test;
 
 TEST_F(PlatformCodePages, GbkRoundTrips) {
   struct Case {

@@ -5,13 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "flavour_param.h"
 #include "store/item_ops.h"
-#include "store/prepared_database.h"
 #include "test_support.h"
 
 namespace ofc::test {
@@ -46,46 +44,12 @@ class ScriptedClock : public FixedClock {
   std::function<void(size_t)> onSleep;
 };
 
-// A prepared store like TestProcess, on the scripted clock.
-class ScriptedProcess {
- public:
-  explicit ScriptedProcess(const Flavour& flavour) {
-    folders_.appData = folder_.path() + "appdata";
-    folders_.documents = folder_.path() + "documents";
-    Platform platform = systemPlatform();
-    platform.clock = &clock;
-    platform.notices = &notices_;
-    platform.folders = &folders_;
-    process_ = std::make_unique<ProcessState>(flavour, platform);
-    process_->store().setStoreFolderOverride(folder_.path());
-    std::string error;
-    if (!prepareDatabase(folder_.path(), error)) ADD_FAILURE() << error;
-  }
-
-  ProcessState& process() { return *process_; }
-  CacheStore& store() { return process_->store(); }
-  RecordingNotices& notices() { return notices_; }
-  Connection inspect() const {
-    Connection connection;
-    if (!connection.open(folder_.path() + "ofcache.db")) ADD_FAILURE() << "cannot open";
-    return connection;
-  }
-  std::vector<std::string> column(const std::string& sql) const {
-    Connection connection = inspect();
-    Rows rows;
-    if (connection.query(sql, rows) != 0) ADD_FAILURE() << connection.errorMessage();
-    std::vector<std::string> values;
-    for (const Row& row : rows) values.push_back(row.at(0).value_or("<null>"));
-    return values;
-  }
-
-  ScriptedClock clock;
-
- private:
-  TempFolder folder_;
-  RecordingNotices notices_;
-  FakeFolders folders_;
-  std::unique_ptr<ProcessState> process_;
+// A prepared store like TestProcess, on the scripted clock (a base, so it exists first).
+struct ScriptedClockHolder {
+  ScriptedClock scriptedClock;
+};
+struct ScriptedProcess : ScriptedClockHolder, TestProcess {
+  explicit ScriptedProcess(const Flavour& flavour) : TestProcess(flavour, scriptedClock) {}
 };
 
 class StoreRetryTest : public ::testing::TestWithParam<Flavour> {
@@ -95,7 +59,7 @@ class StoreRetryTest : public ::testing::TestWithParam<Flavour> {
   unsigned budget() const { return GetParam().retryBudgetMs; }
   unsigned slept() const {
     unsigned total = 0;
-    for (unsigned pause : p_.clock.pauses) total += pause;
+    for (unsigned pause : p_.scriptedClock.pauses) total += pause;
     return total;
   }
   std::vector<std::string> values() {
@@ -124,26 +88,27 @@ TEST_P(StoreRetryTest, LockedReadGivesUpBeforeTheBudgetIsExceeded) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    p_.clock.randoms = c.randoms;
-    p_.clock.next = 0;
-    p_.clock.pauses.clear();
+    p_.scriptedClock.randoms = c.randoms;
+    p_.scriptedClock.next = 0;
+    p_.scriptedClock.pauses.clear();
     Connection locker = p_.inspect();
     ASSERT_EQ(locker.exec("begin exclusive"), 0);
     clearReports(p_);
 
     EXPECT_FALSE(storeSetItem(p_.store(), "k", "v", false, kSession, -1));
 
-    ASSERT_FALSE(p_.clock.pauses.empty());
-    for (size_t i = 0; i < p_.clock.pauses.size(); ++i) {
-      EXPECT_EQ(p_.clock.pauses[i], c.randoms[i % c.randoms.size()] % 100 + 100) << i;
-      EXPECT_GE(p_.clock.pauses[i], 100u);
-      EXPECT_LE(p_.clock.pauses[i], 199u);
+    ASSERT_FALSE(p_.scriptedClock.pauses.empty());
+    for (size_t i = 0; i < p_.scriptedClock.pauses.size(); ++i) {
+      EXPECT_EQ(p_.scriptedClock.pauses[i], c.randoms[i % c.randoms.size()] % 100 + 100) << i;
+      EXPECT_GE(p_.scriptedClock.pauses[i], 100u);
+      EXPECT_LE(p_.scriptedClock.pauses[i], 199u);
     }
     EXPECT_LE(slept(), budget());
-    EXPECT_GT(slept() + p_.clock.nextPause(), budget()) << "gave up while a pause still fitted";
+    EXPECT_GT(slept() + p_.scriptedClock.nextPause(), budget())
+        << "gave up while a pause still fitted";
     const size_t expectedPauses = GetParam().isNpapi() ? c.pausesNpapi : c.pausesActiveX;
     if (expectedPauses != 0) {
-      EXPECT_EQ(p_.clock.pauses.size(), expectedPauses);
+      EXPECT_EQ(p_.scriptedClock.pauses.size(), expectedPauses);
     }
     EXPECT_TRUE(reportedAs(p_, "数据库锁定lock", "仍然lock", "uniqueCheck"));
 
@@ -156,18 +121,18 @@ TEST_P(StoreRetryTest, LockedReadGivesUpBeforeTheBudgetIsExceeded) {
 TEST_P(StoreRetryTest, WriteSucceedsWhenTheLockIsReleasedInTime) {
   for (const char* lock : {"begin exclusive", "begin immediate"}) {
     SCOPED_TRACE(lock);
-    p_.clock.pauses.clear();
+    p_.scriptedClock.pauses.clear();
     Connection locker = p_.inspect();
     ASSERT_EQ(locker.exec(lock), 0);
-    p_.clock.onSleep = [&locker](size_t pauses) {
+    p_.scriptedClock.onSleep = [&locker](size_t pauses) {
       if (pauses == 5) locker.exec("rollback");
     };
     clearReports(p_);
 
     EXPECT_TRUE(storeSetItem(p_.store(), "k", lock, false, kSession, -1));
-    p_.clock.onSleep = nullptr;
+    p_.scriptedClock.onSleep = nullptr;
 
-    EXPECT_EQ(p_.clock.pauses.size(), 5u);
+    EXPECT_EQ(p_.scriptedClock.pauses.size(), 5u);
     EXPECT_EQ(values(), std::vector<std::string>{lock});
     EXPECT_TRUE(nothingReported(p_));
   }
@@ -209,10 +174,10 @@ TEST_P(StoreRetryTest, WriteLockHeldThroughoutChangesNothing) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    p_.clock.pauses.clear();
+    p_.scriptedClock.pauses.clear();
     clearReports(p_);
     EXPECT_FALSE(c.write());
-    EXPECT_FALSE(p_.clock.pauses.empty());
+    EXPECT_FALSE(p_.scriptedClock.pauses.empty());
     EXPECT_LE(slept(), budget());
     EXPECT_TRUE(reportedAs(p_, c.activeXText, c.npapiText, c.caption));
   }

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -198,39 +197,21 @@ TEST_P(StoreSweepTest, TwoProcessesSweepingTogetherAgree) {
     seed.stamp("b.com", now());
   }
   // Two processes on the same file, whose lock retries really pause.
-  struct Process {
-    explicit Process(const Flavour& flavour, const std::string& folder)
-        : clock(testStartTime(), true) {
-      Platform platform = systemPlatform();
-      platform.clock = &clock;
-      platform.notices = &notices;
-      platform.folders = &folders;
-      state = std::make_unique<ProcessState>(flavour, platform);
-      state->store().setStoreFolderOverride(folder);
-    }
-    void activate() {
-      heartbeat = state->store().activateStore(kDomain, state->flavour().isNpapi()
-                                                            ? Activation::ScriptableObject
-                                                            : Activation::RunPlugin);
-    }
-    ~Process() {
-      heartbeat.reset();
-      if (state->flavour().isNpapi()) state->store().releaseSharedConnection();
-    }
-    FixedClock clock;
-    RecordingNotices notices;
-    FakeFolders folders;
-    std::unique_ptr<ProcessState> state;
-    HeartbeatHandle heartbeat;
-  };
-  Process first(GetParam(), p_.storeFolder());
-  Process second(GetParam(), p_.storeFolder());
-  std::thread other([&] { second.activate(); });
-  first.activate();
+  TestProcess first(GetParam(), false, true);
+  TestProcess second(GetParam(), false, true);
+  HeartbeatHandle firstHeartbeat;
+  HeartbeatHandle secondHeartbeat;
+  const Activation how =
+      GetParam().isNpapi() ? Activation::ScriptableObject : Activation::RunPlugin;
+  for (TestProcess* process : {&first, &second}) {
+    process->store().setStoreFolderOverride(p_.storeFolder());
+  }
+  std::thread other([&] { secondHeartbeat = second.store().activateStore(kDomain, how); });
+  firstHeartbeat = first.store().activateStore(kDomain, how);
   other.join();
   // Their heartbeats finish their first stamp write and stop, so nothing writes while we look.
-  first.heartbeat.reset();
-  second.heartbeat.reset();
+  firstHeartbeat.reset();
+  secondHeartbeat.reset();
 
   std::vector<std::string> live;
   for (int i = 1; i < 40; i += 2) live.push_back("l" + std::to_string(i));
@@ -238,6 +219,10 @@ TEST_P(StoreSweepTest, TwoProcessesSweepingTogetherAgree) {
   EXPECT_EQ(keys(kDomain), live);
   EXPECT_EQ(p_.column("select count(*) from offline_cache_ext").at(0), std::to_string(live.size()));
   EXPECT_EQ(orphanPieces(), "0");
+  if (GetParam().isNpapi()) {
+    first.store().releaseSharedConnection();
+    second.store().releaseSharedConnection();
+  }
 }
 
 }  // namespace

@@ -40,10 +40,18 @@ LocalTime testStartTime() {
 
 TestProcess::TestProcess(const Flavour& flavour, bool prepare, bool realSleep)
     : clock_(testStartTime(), realSleep) {
+  setUp(flavour, prepare, clock_);
+}
+
+TestProcess::TestProcess(const Flavour& flavour, Clock& clock) : clock_(testStartTime()) {
+  setUp(flavour, true, clock);
+}
+
+void TestProcess::setUp(const Flavour& flavour, bool prepare, Clock& clock) {
   folders_.appData = folder_.path() + "appdata";
   folders_.documents = folder_.path() + "documents";
   Platform platform = systemPlatform();
-  platform.clock = &clock_;
+  platform.clock = &clock;
   platform.notices = &notices_;
   platform.folders = &folders_;
   platform.output = &output_;

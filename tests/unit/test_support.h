@@ -40,8 +40,9 @@ class FakeFolders : public Folders {
 class TestProcess {
  public:
   // realSleep: lock retries really pause, for tests where another thread holds the lock.
-  explicit TestProcess(const Flavour& flavour, bool prepareDatabase = true,
-                       bool realSleep = false);
+  explicit TestProcess(const Flavour& flavour, bool prepareDatabase = true, bool realSleep = false);
+  // The store runs on the given clock; clock() is then not the one in use.
+  TestProcess(const Flavour& flavour, Clock& clock);
 
   ProcessState& process() { return *process_; }
   CacheStore& store() { return process_->store(); }
@@ -57,6 +58,8 @@ class TestProcess {
   std::vector<std::string> column(const std::string& sql) const;
 
  private:
+  void setUp(const Flavour& flavour, bool prepare, Clock& clock);
+
   TempFolder folder_;
   FixedClock clock_;
   RecordingNotices notices_;
