@@ -2,6 +2,9 @@
 
 #include <sqlite3.h>
 
+#include <optional>
+#include <utility>
+
 #include "store/retry.h"
 #include "store/statements.h"
 #include "store/timeout_text.h"
@@ -24,12 +27,71 @@ int step(Connection& connection, const std::string& statement, std::string& erro
   return rc;
 }
 
+// Runs one query of a transaction body, keeping SQLite's message on failure.
+int ask(Connection& connection, const std::string& query, Rows& rows, std::string& error) {
+  const int rc = connection.query(query, rows);
+  if (rc != SQLITE_OK) error = connection.errorMessage();
+  return rc;
+}
+
+// The first column of the first row as an integer; `missing` when there is no row.
+long long firstInteger(const Rows& rows, long long missing) {
+  return rows.empty() || rows.front().empty() ? missing : toInteger(rows.front().front());
+}
+
+std::string firstText(const Rows& rows) {
+  return rows.empty() || rows.front().empty() ? std::string()
+                                              : rows.front().front().value_or(std::string());
+}
+
 int writePieces(Connection& connection, long long id, const std::string& value,
                 std::string& error) {
   for (size_t offset = 0; offset < value.size(); offset += kPieceBytes) {
     const int rc = step(connection, sql::insertPiece(id, value.substr(offset, kPieceBytes)), error);
     if (rc != SQLITE_OK) return rc;
   }
+  return SQLITE_OK;
+}
+
+// Deletes the pieces of every listed id (a row id that reads as 0 has none).
+int deleteListedPieces(Connection& connection, const Rows& ids, std::string& error) {
+  for (const Row& row : ids) {
+    const long long id = row.empty() ? 0 : toInteger(row.front());
+    if (id == 0) continue;
+    const int rc = step(connection, sql::deletePieces(id), error);
+    if (rc != SQLITE_OK) return rc;
+  }
+  return SQLITE_OK;
+}
+
+// The steps of one read of a value (checkhasext, then the short value, or getParent and
+// GetextItem), on the connection of the caller's read transaction. value stays empty when the
+// item is missing or its pieces are.
+int readValue(Connection& connection, const Flavour& flavour, const std::string& key, bool bGlobal,
+              const std::string& domain, int issession, std::optional<std::string>& value,
+              std::string& error) {
+  value.reset();
+  Rows rows;
+  int rc =
+      ask(connection, sql::selectHasExt(flavour, key, bGlobal, domain, issession), rows, error);
+  if (rc != SQLITE_OK) return rc;
+  const long long hasext = firstInteger(rows, -1);
+  if (hasext == 0) {
+    rc = ask(connection, sql::selectValue(flavour, key, bGlobal, domain, issession), rows, error);
+    if (rc == SQLITE_OK && !rows.empty()) value = firstText(rows);
+    return rc;
+  }
+  if (hasext != 1) return SQLITE_OK;
+  rc = ask(connection, sql::selectId(key, bGlobal, domain, issession), rows, error);
+  const long long id = firstInteger(rows, 0);
+  if (rc != SQLITE_OK || id == 0) return rc;
+  rc = ask(connection, sql::selectPieces(id, bGlobal), rows, error);
+  if (rc != SQLITE_OK || rows.empty()) return rc;
+  std::string joined;
+  for (const Row& row : rows) {
+    if (!row.empty() && row.front()) joined += *row.front();
+  }
+  value = std::move(joined);
   return SQLITE_OK;
 }
 
@@ -51,40 +113,12 @@ long long getParent(CacheStore& store, const std::string& key, bool bGlobal, int
   Lease lease = store.connect();
   if (!lease.ok()) return 0;
   Rows rows;
-  if (lease.connection().query(sql::selectId(key, bGlobal, store.currentDomain(), issession),
-                               rows) != SQLITE_OK) {
+  if (retriedQuery(store, lease, sql::selectId(key, bGlobal, store.currentDomain(), issession),
+                   rows, RetryOn::Lock) != RetryOutcome::Done) {
     store.report(messages::kGetParentFailed);
     return 0;
   }
-  return rows.empty() || rows.front().empty() ? 0 : toInteger(rows.front().front());
-}
-
-int checkhasext(CacheStore& store, const std::string& key, bool bGlobal, int issession) {
-  Lease lease = store.connect();
-  if (!lease.ok()) return -1;
-  const int hasext = queryFirstInt(
-      store, lease,
-      sql::selectHasExt(store.flavour(), key, bGlobal, store.currentDomain(), issession));
-  if (hasext == -2) {
-    store.report(messages::kHasExtLock);
-    return 0;
-  }
-  return hasext;
-}
-
-std::string GetextItem(CacheStore& store, long long id, bool bGlobal) {
-  Lease lease = store.connect();
-  Rows rows;
-  if (!lease.ok() || lease.connection().query(sql::selectPieces(id, bGlobal), rows) != SQLITE_OK ||
-      rows.empty()) {
-    store.report(messages::kNotFound);
-    return std::string();
-  }
-  std::string value;
-  for (const Row& row : rows) {
-    if (!row.empty() && row.front()) value += *row.front();
-  }
-  return value;
+  return firstInteger(rows, 0);
 }
 
 bool storeSetItem(CacheStore& store, const std::string& key, const std::string& value, bool bGlobal,
@@ -101,18 +135,14 @@ bool storeSetItem(CacheStore& store, const std::string& key, const std::string& 
   // another process inserted since uniqueCheck is updated rather than duplicated.
   bool inserting = state == 2;
   Lease lease = store.connect();
-  const bool written =
+  const RetryOutcome written =
       transactionWithRetry(store, lease, [&](Connection& connection, std::string& error) {
         const std::string domain = store.currentDomain();
         const std::string domainText = bGlobal ? std::string() : domain;
         Rows rows;
-        int rc = connection.query(sql::selectId(key, bGlobal, domain, issession), rows);
-        if (rc != SQLITE_OK) {
-          error = connection.errorMessage();
-          return rc;
-        }
-        const long long id =
-            rows.empty() || rows.front().empty() ? 0 : toInteger(rows.front().front());
+        int rc = ask(connection, sql::selectId(key, bGlobal, domain, issession), rows, error);
+        if (rc != SQLITE_OK) return rc;
+        const long long id = firstInteger(rows, 0);
         inserting = id == 0;
         if (inserting) {
           if (!isLong)
@@ -131,7 +161,7 @@ bool storeSetItem(CacheStore& store, const std::string& key, const std::string& 
                                 timeout, key, bGlobal, domain, issession),
                     error);
       });
-  if (!written) {
+  if (written != RetryOutcome::Done) {
     store.report(inserting ? messages::kInsertFailed : messages::kUpdateFailed);
     return false;
   }
@@ -139,53 +169,53 @@ bool storeSetItem(CacheStore& store, const std::string& key, const std::string& 
 }
 
 std::string storeGetItem(CacheStore& store, int issession, const std::string& key, bool bGlobal) {
-  if (storeUnavailable(store)) {
+  Lease lease = store.connect();
+  if (storeUnavailable(store) || !lease.ok()) {
     store.report(messages::kNotFound);
     return std::string();
   }
-  const int hasext = checkhasext(store, key, bGlobal, issession);
-  if (hasext == 0) {
-    Lease lease = store.connect();
-    Rows rows;
-    if (!lease.ok() || lease.connection().query(sql::selectValue(store.flavour(), key, bGlobal,
-                                                                 store.currentDomain(), issession),
-                                                rows) != SQLITE_OK) {
-      return std::string();
-    }
-    if (rows.empty()) {
-      store.report(messages::kNotFound);
-      return std::string();
-    }
-    return rows.front().empty() ? std::string() : rows.front().front().value_or(std::string());
+  const std::string domain = store.currentDomain();
+  std::optional<std::string> value;
+  const RetryOutcome read = readWithRetry(
+      store, lease, RetryOn::AnyFailure, [&](Connection& connection, std::string& error) {
+        return readValue(connection, store.flavour(), key, bGlobal, domain, issession, value,
+                         error);
+      });
+  if (read != RetryOutcome::Done) {
+    store.report(messages::kHasExtLock);
+    return std::string();
   }
-  if (hasext == 1) {
-    const long long id = getParent(store, key, bGlobal, issession);
-    if (id == 0) {
-      store.report(messages::kNotFound);
-      return std::string();
-    }
-    return GetextItem(store, id, bGlobal);
+  if (!value) {
+    store.report(messages::kNotFound);
+    return std::string();
   }
-  store.report(messages::kNotFound);
-  return std::string();
+  return *value;
 }
 
 bool deleteWithPieces(CacheStore& store, long long id, const std::string& rowDelete) {
   Lease lease = store.connect();
   return transactionWithRetry(store, lease, [&](Connection& connection, std::string& error) {
-    if (id != 0) {
-      const int rc = step(connection, sql::deletePieces(id), error);
-      if (rc != SQLITE_OK) return rc;
-    }
-    return step(connection, rowDelete, error);
-  });
+           if (id != 0) {
+             const int rc = step(connection, sql::deletePieces(id), error);
+             if (rc != SQLITE_OK) return rc;
+           }
+           return step(connection, rowDelete, error);
+         }) == RetryOutcome::Done;
 }
 
 bool storeRemoveItem(CacheStore& store, const std::string& key, bool bGlobal, int issession) {
   if (storeUnavailable(store)) return false;
-  const long long id = getParent(store, key, bGlobal, issession);
-  return deleteWithPieces(store, id,
-                          sql::removeItem(key, bGlobal, store.currentDomain(), issession));
+  const std::string domain = store.currentDomain();
+  // The ids are looked up inside the transaction, so the pieces of a row that another process
+  // wrote since cannot be left behind.
+  Lease lease = store.connect();
+  return transactionWithRetry(store, lease, [&](Connection& connection, std::string& error) {
+           Rows ids;
+           int rc = ask(connection, sql::selectId(key, bGlobal, domain, issession), ids, error);
+           if (rc == SQLITE_OK) rc = deleteListedPieces(connection, ids, error);
+           if (rc != SQLITE_OK) return rc;
+           return step(connection, sql::removeItem(key, bGlobal, domain, issession), error);
+         }) == RetryOutcome::Done;
 }
 
 bool storeContainsKey(CacheStore& store, const std::string& key, bool bGlobal, int issession) {
@@ -194,25 +224,19 @@ bool storeContainsKey(CacheStore& store, const std::string& key, bool bGlobal, i
 
 bool storeClear(CacheStore& store, bool bGlobal, int issession) {
   if (storeUnavailable(store)) return false;
-  Rows ids;
-  {
-    Lease lease = store.connect();
-    if (!lease.ok() ||
-        lease.connection().query(sql::listIds(bGlobal, store.currentDomain(), issession), ids) !=
-            SQLITE_OK) {
-      return false;
-    }
-  }
+  const std::string domain = store.currentDomain();
+  // Listed inside the transaction, so that no item written meanwhile loses its row but keeps
+  // its pieces. A listing that fails for any reason but a lock ends the clear at once.
   Lease lease = store.connect();
+  if (!lease.ok()) return false;
   return transactionWithRetry(store, lease, [&](Connection& connection, std::string& error) {
-    for (const Row& row : ids) {
-      const long long id = row.empty() ? 0 : toInteger(row.front());
-      if (id == 0) continue;
-      const int rc = step(connection, sql::deletePieces(id), error);
-      if (rc != SQLITE_OK) return rc;
-    }
-    return step(connection, sql::clear(bGlobal, store.currentDomain(), issession), error);
-  });
+           Rows ids;
+           int rc = ask(connection, sql::listIds(bGlobal, domain, issession), ids, error);
+           if (rc != SQLITE_OK) return isLockError(rc) ? rc : kGiveUp;
+           rc = deleteListedPieces(connection, ids, error);
+           if (rc != SQLITE_OK) return rc;
+           return step(connection, sql::clear(bGlobal, domain, issession), error);
+         }) == RetryOutcome::Done;
 }
 
 bool checkTimeout(CacheStore& store, const std::string& key, const std::string& domainText) {
@@ -220,7 +244,8 @@ bool checkTimeout(CacheStore& store, const std::string& key, const std::string& 
   Lease lease = store.connect();
   if (!lease.ok()) return false;
   Rows rows;
-  if (!retriedQuery(store, lease, sql::selectTimeout(key, domainText), rows)) return true;
+  if (retriedQuery(store, lease, sql::selectTimeout(key, domainText), rows) != RetryOutcome::Done)
+    return true;
   if (rows.empty()) {
     store.report(messages::kNotFound);
     return false;

@@ -20,7 +20,8 @@ constexpr size_t kPieceBytes = 4096;
 // the row and its pieces are written together or not at all.
 bool storeSetItem(CacheStore& store, const std::string& key, const std::string& value, bool bGlobal,
                   int issession, long long lSecond);
-// The value; empty text when the item is missing or a step failed.
+// The value; empty text when the item is missing or the lock outlasted the budget. Its steps run
+// in one read transaction, so a value rewritten meanwhile reads as the old or the new one, whole.
 std::string storeGetItem(CacheStore& store, int issession, const std::string& key, bool bGlobal);
 // True when the delete ran, also when no row matched.
 bool storeRemoveItem(CacheStore& store, const std::string& key, bool bGlobal, int issession);
@@ -35,9 +36,6 @@ bool checkTimeout(CacheStore& store, const std::string& key, const std::string& 
 int uniqueCheck(CacheStore& store, const std::string& key, bool bGlobal, int issession);
 // The item's id, or 0 when not found or the query failed.
 long long getParent(CacheStore& store, const std::string& key, bool bGlobal, int issession);
-// hasext (0 or 1); -1 no row or no connection; 0 after reporting a lock.
-int checkhasext(CacheStore& store, const std::string& key, bool bGlobal, int issession);
-std::string GetextItem(CacheStore& store, long long id, bool bGlobal);
 // Runs rowDelete together with the deletion of the pieces of item id (none when id is 0), in one
 // transaction retried as a whole: a row never loses its pieces without going itself.
 bool deleteWithPieces(CacheStore& store, long long id, const std::string& rowDelete);

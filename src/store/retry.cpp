@@ -10,10 +10,20 @@ namespace {
 
 constexpr const char* kLockedMessage = "database is locked";
 
+// A failure the caller does not wait out becomes kGiveUp.
+int retriable(RetryOn when, int rc) {
+  return rc != SQLITE_OK && when == RetryOn::Lock && !isLockError(rc) ? kGiveUp : rc;
+}
+
 }  // namespace
 
-bool retryLoop(CacheStore& store, Lease& lease, const Attempt& attempt, FailureLog log,
-               std::string* lastError) {
+bool isLockError(int rc) {
+  const int primary = rc & 0xff;
+  return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
+}
+
+RetryOutcome retryLoop(CacheStore& store, Lease& lease, const Attempt& attempt, FailureLog log,
+                       std::string* lastError) {
   const Flavour& flavour = store.flavour();
   Clock& clock = *store.platform().clock;
   unsigned waited = 0;
@@ -21,8 +31,13 @@ bool retryLoop(CacheStore& store, Lease& lease, const Attempt& attempt, FailureL
     std::string error;
     if (!lease.ok()) {
       error = lease.openError();
-    } else if (attempt(lease.connection(), error) == SQLITE_OK) {
-      return true;
+    } else {
+      const int rc = attempt(lease.connection(), error);
+      if (rc == SQLITE_OK) return RetryOutcome::Done;
+      if (rc == kGiveUp) {
+        if (lastError) *lastError = error;
+        return RetryOutcome::GaveUp;
+      }
     }
     if (lastError) *lastError = error;
     if (flavour.isActiveX() && log == FailureLog::StandardError) {
@@ -32,9 +47,9 @@ bool retryLoop(CacheStore& store, Lease& lease, const Attempt& attempt, FailureL
 
     const unsigned delay = clock.random() % 100 + 100;
     waited += delay;
-    if (waited > flavour.retryBudgetMs) return false;
+    if (waited > flavour.retryBudgetMs) return RetryOutcome::RanOut;
     clock.sleepMs(delay);
-    if (attempts >= kMaxAttempts) return false;
+    if (attempts >= kMaxAttempts) return RetryOutcome::RanOut;
   }
 }
 
@@ -42,20 +57,20 @@ bool execWithRetry(CacheStore& store, const std::string& sql) {
   Lease lease = store.connect();
   std::string lastError;
   const bool ok = retryLoop(
-      store, lease,
-      [&sql](Connection& connection, std::string& error) {
-        const int rc = connection.exec(sql);
-        if (rc != SQLITE_OK) error = connection.errorMessage();
-        return rc;
-      },
-      FailureLog::StandardError, &lastError);
+                      store, lease,
+                      [&sql](Connection& connection, std::string& error) {
+                        const int rc = connection.exec(sql);
+                        if (rc != SQLITE_OK) error = connection.errorMessage();
+                        return rc;
+                      },
+                      FailureLog::StandardError, &lastError) == RetryOutcome::Done;
   if (!ok) store.reportSqliteError(lastError);
   return ok;
 }
 
-bool transactionWithRetry(CacheStore& store, Lease& lease, const Attempt& body) {
+RetryOutcome transactionWithRetry(CacheStore& store, Lease& lease, const Attempt& body) {
   std::string lastError;
-  const bool ok = retryLoop(
+  const RetryOutcome outcome = retryLoop(
       store, lease,
       [&body](Connection& connection, std::string& error) {
         int rc = connection.exec("begin immediate transaction");
@@ -68,32 +83,41 @@ bool transactionWithRetry(CacheStore& store, Lease& lease, const Attempt& body) 
         return rc;
       },
       FailureLog::StandardError, &lastError);
-  if (!ok) store.reportSqliteError(lastError);
-  return ok;
+  if (outcome == RetryOutcome::RanOut) store.reportSqliteError(lastError);
+  return outcome;
 }
 
-bool retriedQuery(CacheStore& store, Lease& lease, const std::string& sql, Rows& rows) {
+RetryOutcome readWithRetry(CacheStore& store, Lease& lease, RetryOn when, const Attempt& body) {
   return retryLoop(
       store, lease,
-      [&sql, &rows](Connection& connection, std::string& error) {
+      [&body, when](Connection& connection, std::string& error) {
+        // Deferred: the first query takes the shared lock and the commit lets it go, so no
+        // writer can commit between the steps.
+        int rc = connection.exec("begin transaction");
+        if (rc == SQLITE_OK) rc = body(connection, error);
+        if (rc != SQLITE_OK && rc != kGiveUp && error.empty()) error = connection.errorMessage();
+        connection.exec(rc == SQLITE_OK ? "commit transaction" : "rollback transaction");
+        return rc == kGiveUp ? rc : retriable(when, rc);
+      },
+      FailureLog::Quiet);
+}
+
+RetryOutcome retriedQuery(CacheStore& store, Lease& lease, const std::string& sql, Rows& rows,
+                          RetryOn when) {
+  return retryLoop(
+      store, lease,
+      [&sql, &rows, when](Connection& connection, std::string& error) {
         const int rc = connection.query(sql, rows);
         if (rc != SQLITE_OK) error = connection.errorMessage();
-        return rc;
+        return retriable(when, rc);
       },
       FailureLog::Quiet);
 }
 
 int queryRowState(CacheStore& store, Lease& lease, const std::string& sql) {
   Rows rows;
-  if (!retriedQuery(store, lease, sql, rows)) return 0;
+  if (retriedQuery(store, lease, sql, rows) != RetryOutcome::Done) return 0;
   return rows.empty() ? 2 : 1;
-}
-
-int queryFirstInt(CacheStore& store, Lease& lease, const std::string& sql) {
-  Rows rows;
-  if (!retriedQuery(store, lease, sql, rows)) return -2;
-  if (rows.empty() || rows.front().empty()) return -1;
-  return static_cast<int>(toInteger(rows.front().front()));
 }
 
 long long toInteger(const std::optional<std::string>& cell) {

@@ -13,15 +13,31 @@ namespace ofc {
 
 constexpr int kMaxAttempts = 100;
 
-// One attempt: the SQLite result code; on failure `error` holds SQLite's message.
+// One attempt: the SQLite result code, or kGiveUp; on failure `error` holds SQLite's message.
 using Attempt = std::function<int(Connection& connection, std::string& error)>;
+
+// An attempt's answer for a failure that waiting cannot mend: the loop ends at once.
+constexpr int kGiveUp = -1;
+
+enum class RetryOutcome {
+  Done,    // an attempt succeeded
+  RanOut,  // the attempts or the budget ran out
+  GaveUp,  // an attempt answered kGiveUp
+};
+
+// Which failures a read waits out: any (the runners that retry whatever the error is), or only
+// another connection's lock (a read step that fails at once on anything else).
+enum class RetryOn { AnyFailure, Lock };
 
 enum class FailureLog { Quiet, StandardError };
 
-// Runs attempt until it succeeds or the loop gives up; false when it gave up, with the message
-// of the last attempt in lastError when given.
-bool retryLoop(CacheStore& store, Lease& lease, const Attempt& attempt, FailureLog log,
-               std::string* lastError = nullptr);
+// SQLITE_BUSY or SQLITE_LOCKED: another connection holds the lock.
+bool isLockError(int rc);
+
+// Runs attempt until it succeeds or the loop ends, with the message of the last attempt in
+// lastError when given.
+RetryOutcome retryLoop(CacheStore& store, Lease& lease, const Attempt& attempt, FailureLog log,
+                       std::string* lastError = nullptr);
 
 // Every insert, update and delete of whole items and stamps: on a connection of its own
 // (ActiveX) or the shared one (NPAPI). When the retries run out, the ActiveX flavour leaves the
@@ -30,17 +46,20 @@ bool execWithRetry(CacheStore& store, const std::string& sql);
 
 // Statements that must take effect together, inside one immediate transaction that is rolled
 // back on failure and retried as a whole. body returns the SQLite result code of its first
-// failing statement (filling error), or SQLITE_OK.
-bool transactionWithRetry(CacheStore& store, Lease& lease, const Attempt& body);
+// failing statement (filling error), SQLITE_OK, or kGiveUp. When the retries run out, the
+// ActiveX flavour leaves the last SQLite message in the last-error text.
+RetryOutcome transactionWithRetry(CacheStore& store, Lease& lease, const Attempt& body);
 
-// A query retried on the operation's connection; false when the retries ran out.
-bool retriedQuery(CacheStore& store, Lease& lease, const std::string& sql, Rows& rows);
+// The steps of one read, inside one read transaction so that they all see one state of the file
+// (a writer elsewhere cannot change the item between them); retried as a whole.
+RetryOutcome readWithRetry(CacheStore& store, Lease& lease, RetryOn when, const Attempt& body);
+
+// A query retried on the operation's connection.
+RetryOutcome retriedQuery(CacheStore& store, Lease& lease, const std::string& sql, Rows& rows,
+                          RetryOn when = RetryOn::AnyFailure);
 
 // 0 retries ran out; 1 at least one row; 2 no row.
 int queryRowState(CacheStore& store, Lease& lease, const std::string& sql);
-
-// -2 retries ran out; -1 no row; else the first column of the first row as an integer.
-int queryFirstInt(CacheStore& store, Lease& lease, const std::string& sql);
 
 // The plain text-to-integer conversion of ids and flags read back from queries.
 long long toInteger(const std::optional<std::string>& cell);

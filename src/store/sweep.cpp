@@ -36,21 +36,24 @@ int minutesApart(const LocalTime& a, const LocalTime& b) {
   return kHourOrMoreMinutes;
 }
 
-bool isStampFresh(CacheStore& store) {
+StampState readStampState(CacheStore& store) {
   Lease lease = store.connect();
-  if (!lease.ok()) return false;
+  if (!lease.ok()) return StampState::Stale;
   Rows rows;
-  if (lease.connection().query(sql::stampRead(store.currentDomain()), rows) != SQLITE_OK ||
-      rows.empty() || rows.front().empty()) {
-    return false;
-  }
+  const RetryOutcome read =
+      retriedQuery(store, lease, sql::stampRead(store.currentDomain()), rows, RetryOn::Lock);
+  // A stamp that another process kept locked past the budget may well be fresh: the session
+  // stays, and the next activation looks again.
+  if (read == RetryOutcome::RanOut) return StampState::Unknown;
+  if (read == RetryOutcome::GaveUp) return StampState::Stale;
+  if (rows.empty() || rows.front().empty()) return StampState::Stale;
   const std::string stamp = rows.front().front().value_or(std::string());
   // Text the store did not write is no stamp at all, however it sorts.
   LocalTime stampTime;
-  if (!parseStamp(stamp, stampTime)) return false;
+  if (!parseStamp(stamp, stampTime)) return StampState::Stale;
   const LocalTime now = store.platform().clock->now();
-  if (formatStamp(now) <= stamp) return true;
-  return minutesApart(stampTime, now) < kStaleMinutes;
+  if (formatStamp(now) <= stamp) return StampState::Fresh;
+  return minutesApart(stampTime, now) < kStaleMinutes ? StampState::Fresh : StampState::Stale;
 }
 
 bool sweepDomain(CacheStore& store) {
@@ -61,7 +64,9 @@ bool sweepDomain(CacheStore& store) {
     // Retried like every statement that meets another process's lock: a listing given up
     // would let the stamp go while the ended session's items stay for the next one.
     Lease lease = store.connect();
-    if (!lease.ok() || !retriedQuery(store, lease, sql::domainItems(domain), rows)) return false;
+    if (!lease.ok() ||
+        retriedQuery(store, lease, sql::domainItems(domain), rows) != RetryOutcome::Done)
+      return false;
   }
   bool keptLive = false;
   for (const Row& row : rows) {
@@ -81,7 +86,8 @@ void sweepNoDomainItems(CacheStore& store) {
   Rows rows;
   {
     Lease lease = store.connect();
-    if (!lease.ok() || !retriedQuery(store, lease, sql::noDomainItems(), rows)) return;
+    if (!lease.ok() || retriedQuery(store, lease, sql::noDomainItems(), rows) != RetryOutcome::Done)
+      return;
   }
   for (const Row& row : rows) {
     const ItemRow item = itemRow(row);
@@ -94,14 +100,15 @@ void sweepNoDomainItems(CacheStore& store) {
 }
 
 void runStartupSweep(CacheStore& store) {
-  if (!isStampFresh(store) && sweepDomain(store)) {
+  if (readStampState(store) == StampState::Stale && sweepDomain(store)) {
     execWithRetry(store, sql::stampDelete(store.currentDomain()));
   }
   Rows rows;
   bool counted = false;
   {
     Lease lease = store.connect();
-    counted = lease.ok() && lease.connection().query(sql::stampCount(), rows) == SQLITE_OK;
+    counted = lease.ok() && retriedQuery(store, lease, sql::stampCount(), rows, RetryOn::Lock) ==
+                                RetryOutcome::Done;
   }
   if (counted && rows.empty()) sweepNoDomainItems(store);
 }

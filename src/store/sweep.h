@@ -14,9 +14,15 @@ constexpr int kHourOrMoreMinutes = 88;
 
 void runStartupSweep(CacheStore& store);
 
-// The current domain's stamp is present and less than 7 minutes old (or in the future). A stamp
-// text that is not a date and time counts as stale, so the sweep clears it away.
-bool isStampFresh(CacheStore& store);
+enum class StampState {
+  Fresh,    // present and less than 7 minutes old, or in the future
+  Stale,    // missing, 7 minutes or more old, or unreadable as a date and time
+  Unknown,  // another connection's lock outlasted the budget: no sweep this time
+};
+
+// The current domain's stamp. A stamp text that is not a date and time counts as stale, so the
+// sweep clears it away.
+StampState readStampState(CacheStore& store);
 
 // The whole minutes between a and b when they are less than an hour apart; 88 otherwise.
 int minutesApart(const LocalTime& a, const LocalTime& b);

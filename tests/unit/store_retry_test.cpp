@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "flavour_param.h"
+#include "platform/local_time.h"
 #include "store/item_ops.h"
 #include "test_support.h"
 
@@ -16,6 +17,7 @@ namespace ofc::test {
 namespace {
 
 constexpr int kSession = 1;
+constexpr int kLocal = 0;
 constexpr const char* kDomain = "a.com";
 
 // A clock whose random numbers come from a script and which keeps every pause it was asked for;
@@ -135,6 +137,104 @@ TEST_P(StoreRetryTest, WriteSucceedsWhenTheLockIsReleasedInTime) {
     EXPECT_EQ(p_.scriptedClock.pauses.size(), 5u);
     EXPECT_EQ(values(), std::vector<std::string>{lock});
     EXPECT_TRUE(nothingReported(p_));
+  }
+}
+
+// Every read waits out another connection's lock as the writes do: an item that is there the
+// whole time is found, never reported missing because its lookup met the lock.
+TEST_P(StoreRetryTest, ReadsWaitOutALockReleasedInTime) {
+  CacheStore& store = p_.store();
+  const std::string longValue(9000, 'L');
+  ASSERT_TRUE(storeSetItem(store, "short", "s", false, kSession, -1));
+  ASSERT_TRUE(storeSetItem(store, "long", longValue, false, kSession, -1));
+  ASSERT_TRUE(storeSetItem(store, "local", "l", false, kLocal, 0));
+  struct Case {
+    const char* name;
+    std::function<std::string()> read;
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {"getItem short", [&] { return storeGetItem(store, kSession, "short", false); }, "s"},
+      {"getItem long", [&] { return storeGetItem(store, kSession, "long", false); }, longValue},
+      {"containsKey",
+       [&] { return storeContainsKey(store, "long", false, kSession) ? "yes" : "no"; }, "yes"},
+      {"getLocalItem",
+       [&] {
+         return checkTimeout(store, "local", kDomain) ? storeGetItem(store, kLocal, "local", false)
+                                                      : "expired";
+       },
+       "l"},
+      {"containsLocalKey",
+       [&] {
+         return checkTimeout(store, "local", kDomain) &&
+                        storeContainsKey(store, "local", false, kLocal)
+                    ? "yes"
+                    : "no";
+       },
+       "yes"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Connection locker = p_.inspect();
+    ASSERT_EQ(locker.exec("begin exclusive"), 0);
+    p_.scriptedClock.pauses.clear();
+    p_.scriptedClock.onSleep = [&locker](size_t pauses) {
+      if (pauses == 3) locker.exec("rollback");
+    };
+    clearReports(p_);
+    EXPECT_EQ(c.read(), c.expected);
+    p_.scriptedClock.onSleep = nullptr;
+    EXPECT_EQ(p_.scriptedClock.pauses.size(), 3u);
+    EXPECT_TRUE(nothingReported(p_));
+  }
+}
+
+// A lock held past the budget ends a read with the flavour's message, never with a wrong value.
+TEST_P(StoreRetryTest, ReadsGiveUpWithTheirMessageWhenTheLockStays) {
+  CacheStore& store = p_.store();
+  ASSERT_TRUE(storeSetItem(store, "k", std::string(300, 'v'), false, kSession, -1));
+  Connection locker = p_.inspect();
+  ASSERT_EQ(locker.exec("begin exclusive"), 0);
+
+  clearReports(p_);
+  EXPECT_EQ(storeGetItem(store, kSession, "k", false), "");
+  EXPECT_TRUE(reportedAs(p_, "数据库锁定", "stilllock", "checkhasext"));
+  EXPECT_LE(slept(), budget());
+
+  p_.scriptedClock.pauses.clear();
+  clearReports(p_);
+  EXPECT_FALSE(storeContainsKey(store, "k", false, kSession));
+  EXPECT_TRUE(reportedAs(p_, "getParent lock", nullptr, nullptr));
+  EXPECT_FALSE(p_.scriptedClock.pauses.empty());
+  EXPECT_LE(slept(), budget());
+  locker.exec("rollback");
+}
+
+// A stamp read that meets another process's lock waits for it instead of taking the session
+// for ended; one that stays locked past the budget leaves the session alone.
+TEST_P(StoreRetryTest, ActivationUnderALockKeepsAFreshSession) {
+  for (const bool released : {true, false}) {
+    SCOPED_TRACE(released ? "lock released in time" : "lock held throughout");
+    ScriptedProcess p(GetParam());
+    {
+      Connection seed = p.inspect();
+      ASSERT_EQ(seed.exec("insert into domain_stamp(domain,timestamp) values('a.com','" +
+                          formatStamp(testStartTime()) +
+                          "'); insert into offline_cache(value,key,domain,timeout,issession) "
+                          "values('v','s','a.com','2017-07-28 11:14:56',1)"),
+                0);
+    }
+    Connection locker = p.inspect();
+    ASSERT_EQ(locker.exec("begin exclusive"), 0);
+    p.scriptedClock.onSleep = [&locker, released](size_t pauses) {
+      if (released && pauses == 3) locker.exec("rollback");
+    };
+    p.store().activateStore(
+        kDomain, GetParam().isNpapi() ? Activation::ScriptableObject : Activation::RunPlugin);
+    p.scriptedClock.onSleep = nullptr;
+    locker.exec("rollback");
+    EXPECT_EQ(p.column("select key from offline_cache"), std::vector<std::string>{"s"});
+    if (GetParam().isNpapi()) p.store().releaseSharedConnection();
   }
 }
 

@@ -1,0 +1,72 @@
+// Reads while another process rewrites the same item: the item exists the whole time, so every
+// read answers one of the values written, whole, and reports nothing. The writer flips the value
+// between two long forms and a short one, so a read whose steps saw different states would come
+// back missing, empty or mixed.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <set>
+#include <string>
+#include <thread>
+
+#include "flavour_param.h"
+#include "store/item_ops.h"
+#include "test_support.h"
+
+namespace ofc::test {
+namespace {
+
+constexpr int kSession = 1;
+constexpr const char* kDomain = "a.com";
+
+class StoreConcurrentReadTest : public ::testing::TestWithParam<Flavour> {};
+
+INSTANTIATE_TEST_SUITE_P(Flavours, StoreConcurrentReadTest,
+                         ::testing::Values(Flavour::activeX(), Flavour::npapi()), flavourName);
+
+TEST_P(StoreConcurrentReadTest, ReadsDuringRewritesSeeOneWholeValue) {
+  const std::vector<std::string> values = {std::string(9000, 'a'), "short", std::string(5000, 'c')};
+  // Two processes on one file, whose lock retries really pause.
+  TestProcess reader(GetParam(), true, true);
+  TestProcess writer(GetParam(), false, true);
+  writer.store().setStoreFolderOverride(reader.storeFolder());
+  const Activation how =
+      GetParam().isNpapi() ? Activation::ScriptableObject : Activation::RunPlugin;
+  reader.store().activateStore(kDomain, how);
+  writer.store().activateStore(kDomain, how);
+  ASSERT_TRUE(storeSetItem(writer.store(), "k", values[0], false, kSession, -1));
+  clearReports(reader);
+
+  constexpr int kWrites = 150;
+  std::atomic<bool> writing{true};
+  std::thread other([&] {
+    for (int i = 1; i <= kWrites; ++i) {
+      EXPECT_TRUE(
+          storeSetItem(writer.store(), "k", values[i % values.size()], false, kSession, -1));
+    }
+    writing = false;
+  });
+  const std::set<std::string> written(values.begin(), values.end());
+  int reads = 0;
+  int wrong = 0;
+  while (writing) {
+    ++reads;
+    const std::string value = storeGetItem(reader.store(), kSession, "k", false);
+    const bool present = storeContainsKey(reader.store(), "k", false, kSession);
+    if (written.count(value) == 0 || !present) {
+      if (++wrong <= 3) {
+        ADD_FAILURE() << "read " << reads << ": " << value.size() << " bytes, present " << present;
+      }
+    }
+  }
+  other.join();
+  EXPECT_EQ(wrong, 0) << "of " << reads << " reads";
+  EXPECT_TRUE(nothingReported(reader));
+  if (GetParam().isNpapi()) {
+    reader.store().releaseSharedConnection();
+    writer.store().releaseSharedConnection();
+  }
+}
+
+}  // namespace
+}  // namespace ofc::test
