@@ -36,7 +36,6 @@ using ofc::kPieceBytes;
 
 constexpr const char* kDomain = "bench.example";
 constexpr const char* kKey = "item";
-constexpr int kSession = 1;
 
 enum class Journal { Delete, Wal };
 enum class KeyChoice { Same, New };  // overwrite one item (update) or add one per write (insert)
@@ -274,7 +273,7 @@ class SqliteItems {
       insertRow_.bindText(3, kDomain, std::char_traits<char>::length(kDomain));
       insertRow_.bindText(4, kTimeout, std::char_traits<char>::length(kTimeout));
       insertRow_.bindInt(5, isLong ? 1 : 0);
-      insertRow_.bindInt(6, kSession);
+      insertRow_.bindInt(6, ofc::issession(ofc::Scope::Session));
       return insertRow_.run() && writePieces(sqlite3_last_insert_rowid(db_), value);
     }
     deletePieces_.bindInt(1, id);
@@ -300,7 +299,7 @@ class SqliteItems {
   static void bindItem(Statement& statement, const std::string& key, int first) {
     statement.bindText(first, key);
     statement.bindText(first + 1, kDomain, std::char_traits<char>::length(kDomain));
-    statement.bindInt(first + 2, kSession);
+    statement.bindInt(first + 2, ofc::issession(ofc::Scope::Session));
   }
 
   static std::string columnText(sqlite3_stmt* stmt, int column) {

@@ -3,7 +3,7 @@
 namespace ofc {
 
 std::string commandText(const Companion& companion, const std::string& scriptText) {
-  std::string text = scriptText.substr(0, scriptText.find('\0'));
+  std::string text = untilNul(scriptText);
   if (companion.flavour.isActiveX()) return text;
   CodePages& codePages = *companion.platform.codePages;
   const std::string ansi = codePages.fromUtf16(utf8ToUtf16(text), kAnsiCodePage);

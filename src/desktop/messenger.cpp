@@ -12,10 +12,6 @@ constexpr const char* kSection = "Config";
 constexpr size_t kNpapiTitleUnits = 128;
 constexpr size_t kActiveXTitleUnits = 80;
 
-std::string untilNul(const std::string& text) {
-  return text.substr(0, text.find('\0'));
-}
-
 // UTF-8 bytes of other characters never fall in the ASCII range, so folding byte by byte is
 // safe.
 bool equalIgnoringAsciiCase(const std::string& a, const std::string& b) {

@@ -37,4 +37,8 @@ bool setSystemCodePage(unsigned codePage);
 std::u16string utf8ToUtf16(std::string_view text);
 std::string utf16ToUtf8(std::u16string_view text);
 
+// Text as a C string reads it: up to its first NUL. Script text reaches statements, the store
+// and the desktop programs that way, never as a broken or cut-short C string.
+std::string untilNul(std::string_view text);
+
 }  // namespace ofc

@@ -108,4 +108,8 @@ std::string utf16ToUtf8(std::u16string_view text) {
   return out;
 }
 
+std::string untilNul(std::string_view text) {
+  return std::string(text.substr(0, text.find('\0')));
+}
+
 }  // namespace ofc

@@ -13,19 +13,10 @@
 namespace ofc {
 namespace {
 
-constexpr int kSession = 1;
-constexpr int kLocal = 0;
-constexpr long long kSessionLifetime = -1;
 constexpr long long kWendmarkLifetime = 0;
 
 int automationBool(bool value) {
   return value ? kAutomationTrue : kAutomationFalse;
-}
-
-// Script text reaches the store as a C string: it ends at its first NUL.
-std::string untilNul(std::string text) {
-  text.resize(text.find('\0') == std::string::npos ? text.size() : text.find('\0'));
-  return text;
 }
 
 // Script text as the desktop operations take it: UTF-8, up to the first NUL.
@@ -77,16 +68,18 @@ bool CacheControl::passesGate() {
   return false;
 }
 
-int CacheControl::passesGateAndExpiry(const std::string& key, bool bGlobal) {
-  if (!passesGate()) return 0;
-  return checkTimeout(store_, key, bGlobal ? std::string() : store_.currentDomain()) ? 1 : -1;
+CacheControl::LocalGate CacheControl::passesGateAndExpiry(const std::string& key, bool bGlobal) {
+  if (!passesGate()) return LocalGate::Blocked;
+  return checkTimeout(store_, key, bGlobal ? std::string() : store_.currentDomain())
+             ? LocalGate::Alive
+             : LocalGate::MissingOrExpired;
 }
 
 int CacheControl::setItem(const std::u16string& strKey, const std::u16string& strValue,
                           bool bGlobal) {
   if (!passesGate()) return 0;
   if (!keyWithinLimit(strKey, *process_.platform().codePages)) return 0;
-  return storeSetItem(store_, keyText(strKey), narrowText(strValue), bGlobal, kSession,
+  return storeSetItem(store_, {keyText(strKey), bGlobal, Scope::Session}, narrowText(strValue),
                       kSessionLifetime)
              ? 1
              : 0;
@@ -96,51 +89,54 @@ int CacheControl::setLocalItem(const std::u16string& strKey, const std::u16strin
                                bool bGlobal, int lSecond) {
   if (!passesGate()) return 0;
   if (!keyWithinLimit(strKey, *process_.platform().codePages)) return 0;
-  return storeSetItem(store_, keyText(strKey), narrowText(strValue), bGlobal, kLocal, lSecond) ? 1
-                                                                                               : 0;
+  return storeSetItem(store_, {keyText(strKey), bGlobal, Scope::Local}, narrowText(strValue),
+                      lSecond)
+             ? 1
+             : 0;
 }
 
 std::u16string CacheControl::getItem(const std::u16string& strlKeyItem, bool bGlobal) {
   if (!passesGate()) return std::u16string();
-  return scriptText(storeGetItem(store_, kSession, keyText(strlKeyItem), bGlobal));
+  return scriptText(storeGetItem(store_, {keyText(strlKeyItem), bGlobal, Scope::Session}));
 }
 
 int CacheControl::removeItem(const std::u16string& lstrKeyItem, bool bGlobal) {
   if (!passesGate()) return kAutomationFalse;
-  return automationBool(storeRemoveItem(store_, keyText(lstrKeyItem), bGlobal, kSession));
+  return automationBool(storeRemoveItem(store_, {keyText(lstrKeyItem), bGlobal, Scope::Session}));
 }
 
 int CacheControl::clear(bool bGlobal) {
   if (!passesGate()) return kAutomationFalse;
-  return automationBool(storeClear(store_, bGlobal, kSession));
+  return automationBool(storeClear(store_, bGlobal, Scope::Session));
 }
 
 int CacheControl::containsKey(const std::u16string& lstrKeyItem, bool bGlobal) {
   if (!passesGate()) return kAutomationFalse;
-  if (storeContainsKey(store_, keyText(lstrKeyItem), bGlobal, kSession)) return kAutomationTrue;
+  if (storeContainsKey(store_, {keyText(lstrKeyItem), bGlobal, Scope::Session}))
+    return kAutomationTrue;
   process_.lastError().set(messages::kNotFound.activeX);
   return kAutomationFalse;
 }
 
 std::u16string CacheControl::getLocalItem(const std::u16string& lstrKeyItem, bool bGlobal) {
   const std::string key = keyText(lstrKeyItem);
-  if (passesGateAndExpiry(key, bGlobal) != 1) return std::u16string();
-  return scriptText(storeGetItem(store_, kLocal, key, bGlobal));
+  if (passesGateAndExpiry(key, bGlobal) != LocalGate::Alive) return std::u16string();
+  return scriptText(storeGetItem(store_, {key, bGlobal, Scope::Local}));
 }
 
 int CacheControl::removeLocalItem(const std::u16string& lstrKeyItem, bool bGlobal) {
-  return automationBool(storeRemoveItem(store_, keyText(lstrKeyItem), bGlobal, kLocal));
+  return automationBool(storeRemoveItem(store_, {keyText(lstrKeyItem), bGlobal, Scope::Local}));
 }
 
 int CacheControl::clearLocal(bool bGlobal) {
   if (!passesGate()) return kAutomationFalse;
-  return automationBool(storeClear(store_, bGlobal, kLocal));
+  return automationBool(storeClear(store_, bGlobal, Scope::Local));
 }
 
 int CacheControl::containsLocalKey(const std::u16string& lstrKeyItem, bool bGlobal) {
   const std::string key = keyText(lstrKeyItem);
-  if (passesGateAndExpiry(key, bGlobal) != 1) return kAutomationFalse;
-  return automationBool(storeContainsKey(store_, key, bGlobal, kLocal));
+  if (passesGateAndExpiry(key, bGlobal) != LocalGate::Alive) return kAutomationFalse;
+  return automationBool(storeContainsKey(store_, {key, bGlobal, Scope::Local}));
 }
 
 int CacheControl::RunPlugin(const std::u16string& lstrDomain) {
@@ -181,7 +177,8 @@ int CacheControl::openBookingForm(const std::u16string& strBusinessType,
 }
 
 int CacheControl::openWendmark(const std::u16string& strOrgId, const std::u16string& strCommand) {
-  storeSetItem(store_, keyText(strOrgId), narrowText(strCommand), true, kLocal, kWendmarkLifetime);
+  storeSetItem(store_, {keyText(strOrgId), true, Scope::Local}, narrowText(strCommand),
+               kWendmarkLifetime);
   return automationBool(ofc::openWendmark(process_.companion(), utf8Text(strCommand)));
 }
 

@@ -1,6 +1,5 @@
 #include "script/npapi_methods.h"
 
-#include <array>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -10,31 +9,17 @@
 #include "desktop/messenger.h"
 #include "desktop/wendmark.h"
 #include "script/key_limits.h"
+#include "script/npapi_members.h"
 #include "store/item_ops.h"
 #include "store/store_messages.h"
 
 namespace ofc {
 namespace {
 
-using Args = std::vector<ScriptValue>;
+using Args = ScriptableMethods::Args;
 
-constexpr int kSession = 1;
-constexpr int kLocal = 0;
-constexpr long long kSessionLifetime = -1;
 constexpr int32_t kActiveVersion = 101;
 constexpr long long kWendmarkLifetime = 0;
-
-constexpr std::array<const char*, 21> kMethodNames = {
-    "CallDll",          "CallTest",     "GetActiveVersion", "openBookingForm", "openWendmark",
-    "getSerialNumber",  "getMacNumber", "getPluginLastErr", "alertMsg",        "getPluginAvailable",
-    "getItem",          "setItem",      "removeItem",       "clear",           "containsKey",
-    "getLocalItem",     "setLocalItem", "removeLocalItem",  "clearLocal",      "containsLocalKey",
-    "sendMsgToWendtalk"};
-
-// Keys and values arrive as UTF-8 of a given length; the store works on C strings.
-std::string untilNul(const std::string& text) {
-  return text.substr(0, text.find('\0'));
-}
 
 // The longest prefix of at most maxBytes that does not cut a UTF-8 character.
 std::string cutUtf8(const std::string& text, size_t maxBytes) {
@@ -90,10 +75,7 @@ ScriptableMethods::~ScriptableMethods() {
 }
 
 bool ScriptableMethods::hasMethod(const std::string& name) const {
-  for (const char* method : kMethodNames) {
-    if (name == method) return true;
-  }
-  return false;
+  return findNpapiMember(name) != nullptr;
 }
 
 bool ScriptableMethods::hasProperty(const std::string& name) const {
@@ -112,50 +94,29 @@ bool ScriptableMethods::setProperty(const std::string& name, const ScriptValue& 
 }
 
 bool ScriptableMethods::invoke(const std::string& name, const Args& args, ScriptValue& result) {
-  if (!hasMethod(name) || name == "alertMsg") return false;
-  if (name == "getPluginAvailable") {
-    result = ScriptValue::makeBool(true);
-  } else if (name == "GetActiveVersion") {
-    result = ScriptValue::makeInt(kActiveVersion);
-  } else if (name == "getPluginLastErr") {
-    result = getPluginLastErr(args);
-  } else if (name == "CallDll") {
-    process_.lastError().set("CallDll--1");
-    process_.platform().notices->show("CallDll--1", nullptr, kNoticeOk);
-  } else if (name == "CallTest") {
-    process_.messages().showNotice("CallTest--1", nullptr, kNoticeOk);
-  } else if (name == "setItem") {
-    result = setItem(args);
-  } else if (name == "getItem") {
-    result = getItem(args);
-  } else if (name == "removeItem") {
-    result = removeItem(args);
-  } else if (name == "clear") {
-    result = clear(args, kSession);
-  } else if (name == "containsKey") {
-    result = containsKey(args);
-  } else if (name == "setLocalItem") {
-    result = setLocalItem(args);
-  } else if (name == "getLocalItem") {
-    result = getLocalItem(args);
-  } else if (name == "removeLocalItem") {
-    result = removeLocalItem(args);
-  } else if (name == "clearLocal") {
-    result = clear(args, kLocal);
-  } else if (name == "containsLocalKey") {
-    result = containsLocalKey(args);
-  } else if (name == "getSerialNumber") {
-    result = ScriptValue::makeString(ofc::getSerialNumber(process_.platform()));
-  } else if (name == "getMacNumber") {
-    result = ScriptValue::makeString(ofc::getMacNumber(process_.platform(), false));
-  } else if (name == "sendMsgToWendtalk") {
-    result = sendMsgToWendtalk(args);
-  } else if (name == "openWendmark") {
-    return openWendmark(args, result);
-  } else if (name == "openBookingForm") {
-    result = openBookingForm(args);
-  }
-  return true;
+  const NpapiMember* member = findNpapiMember(name);
+  return member && member->call(*this, args, result);
+}
+
+ScriptValue ScriptableMethods::getSerialNumber() {
+  return ScriptValue::makeString(ofc::getSerialNumber(process_.platform()));
+}
+
+ScriptValue ScriptableMethods::getMacNumber() {
+  return ScriptValue::makeString(ofc::getMacNumber(process_.platform(), false));
+}
+
+ScriptValue ScriptableMethods::GetActiveVersion() const {
+  return ScriptValue::makeInt(kActiveVersion);
+}
+
+void ScriptableMethods::CallDll() {
+  process_.lastError().set("CallDll--1");
+  process_.platform().notices->show("CallDll--1", nullptr, kNoticeOk);
+}
+
+void ScriptableMethods::CallTest() {
+  process_.messages().showNotice("CallTest--1", nullptr, kNoticeOk);
 }
 
 std::string ScriptableMethods::domainText(bool bGlobal) const {
@@ -167,12 +128,12 @@ ScriptValue ScriptableMethods::scriptString(const std::string& narrow) const {
   return ScriptValue::makeString(utf16ToUtf8(codePages.toUtf16(narrow, kAnsiCodePage)));
 }
 
-bool ScriptableMethods::setWithLimits(const std::string& key, const std::string& value,
-                                      bool bGlobal, int issession, long long lSecond) {
+bool ScriptableMethods::setWithLimits(const ItemRef& item, const std::string& value,
+                                      long long lSecond) {
   CodePages& codePages = *process_.platform().codePages;
-  if (!npapiKeyWithinLimit(key, codePages)) return false;
+  if (!npapiKeyWithinLimit(item.key, codePages)) return false;
   const std::string narrowValue = codePages.fromUtf16(utf8ToUtf16(value), kAnsiCodePage);
-  return storeSetItem(store_, key, narrowValue, bGlobal, issession, lSecond);
+  return storeSetItem(store_, item, narrowValue, lSecond);
 }
 
 ScriptValue ScriptableMethods::setItem(const Args& args) {
@@ -181,9 +142,9 @@ ScriptValue ScriptableMethods::setItem(const Args& args) {
   }
   if (args.size() == 3 && !args[2].isBool()) return refused();
   const bool bGlobal = args.size() == 3 && args[2].boolValue;
-  return ScriptValue::makeBool(setWithLimits(untilNul(args[0].stringValue),
-                                             untilNul(args[1].stringValue), bGlobal, kSession,
-                                             kSessionLifetime));
+  return ScriptValue::makeBool(
+      setWithLimits({untilNul(args[0].stringValue), bGlobal, Scope::Session},
+                    untilNul(args[1].stringValue), kSessionLifetime));
 }
 
 ScriptValue ScriptableMethods::setLocalItem(const Args& args) {
@@ -206,36 +167,36 @@ ScriptValue ScriptableMethods::setLocalItem(const Args& args) {
     bGlobal = args[2].boolValue;
     lSecond = *seconds;
   }
-  return ScriptValue::makeBool(setWithLimits(
-      untilNul(args[0].stringValue), untilNul(args[1].stringValue), bGlobal, kLocal, lSecond));
+  return ScriptValue::makeBool(setWithLimits({untilNul(args[0].stringValue), bGlobal, Scope::Local},
+                                             untilNul(args[1].stringValue), lSecond));
 }
 
 ScriptValue ScriptableMethods::getItem(const Args& args) {
   const auto form = keyForm(args);
   if (!form) return ScriptValue();
-  return scriptString(storeGetItem(store_, kSession, form->key, form->bGlobal));
+  return scriptString(storeGetItem(store_, {form->key, form->bGlobal, Scope::Session}));
 }
 
 ScriptValue ScriptableMethods::removeItem(const Args& args) {
   const auto form = keyForm(args);
   if (!form) return refused();
-  if (!form->hasGlobal && getParent(store_, form->key, false, kSession) == 0) {
+  if (!form->hasGlobal && getParent(store_, {form->key, false, Scope::Session}) == 0) {
     process_.messages().showNotice(messages::kNotFound.npapi, messages::kNotFound.caption);
     return refused();
   }
-  return ScriptValue::makeBool(storeRemoveItem(store_, form->key, form->bGlobal, kSession));
+  return ScriptValue::makeBool(storeRemoveItem(store_, {form->key, form->bGlobal, Scope::Session}));
 }
 
-ScriptValue ScriptableMethods::clear(const Args& args, int issession) {
+ScriptValue ScriptableMethods::clear(const Args& args, Scope scope) {
   if (args.size() > 1 || (args.size() == 1 && !args[0].isBool())) return refused();
   const bool bGlobal = args.size() == 1 && args[0].boolValue;
-  return ScriptValue::makeBool(storeClear(store_, bGlobal, issession));
+  return ScriptValue::makeBool(storeClear(store_, bGlobal, scope));
 }
 
 ScriptValue ScriptableMethods::containsKey(const Args& args) {
   const auto form = keyForm(args);
   if (!form) return refused();
-  const bool found = storeContainsKey(store_, form->key, form->bGlobal, kSession);
+  const bool found = storeContainsKey(store_, {form->key, form->bGlobal, Scope::Session});
   if (!found && !form->hasGlobal) {
     process_.messages().showNotice(messages::kNotFound.npapi, messages::kNotFound.caption);
   }
@@ -248,7 +209,7 @@ ScriptValue ScriptableMethods::getLocalItem(const Args& args) {
   if (!checkTimeout(store_, form->key, domainText(form->bGlobal))) {
     return ScriptValue::makeString(std::string());
   }
-  return scriptString(storeGetItem(store_, kLocal, form->key, form->bGlobal));
+  return scriptString(storeGetItem(store_, {form->key, form->bGlobal, Scope::Local}));
 }
 
 ScriptValue ScriptableMethods::removeLocalItem(const Args& args) {
@@ -257,14 +218,14 @@ ScriptValue ScriptableMethods::removeLocalItem(const Args& args) {
   if (form->hasGlobal && !checkTimeout(store_, form->key, domainText(form->bGlobal))) {
     return refused();
   }
-  return ScriptValue::makeBool(storeRemoveItem(store_, form->key, form->bGlobal, kLocal));
+  return ScriptValue::makeBool(storeRemoveItem(store_, {form->key, form->bGlobal, Scope::Local}));
 }
 
 ScriptValue ScriptableMethods::containsLocalKey(const Args& args) {
   const auto form = keyForm(args);
   if (!form) return refused();
   if (!checkTimeout(store_, form->key, domainText(form->bGlobal))) return refused();
-  return ScriptValue::makeBool(storeContainsKey(store_, form->key, form->bGlobal, kLocal));
+  return ScriptValue::makeBool(storeContainsKey(store_, {form->key, form->bGlobal, Scope::Local}));
 }
 
 ScriptValue ScriptableMethods::getPluginLastErr(const Args& args) {
@@ -287,9 +248,8 @@ bool ScriptableMethods::openWendmark(const Args& args, ScriptValue& result) {
   if (args.size() == 2) {
     command = untilNul(args[1].stringValue);
     CodePages& codePages = *process_.platform().codePages;
-    storeSetItem(store_, untilNul(args[0].stringValue),
-                 codePages.fromUtf16(utf8ToUtf16(*command), kAnsiCodePage), true, kLocal,
-                 kWendmarkLifetime);
+    storeSetItem(store_, {untilNul(args[0].stringValue), true, Scope::Local},
+                 codePages.fromUtf16(utf8ToUtf16(*command), kAnsiCodePage), kWendmarkLifetime);
   }
   result = ScriptValue::makeBool(ofc::openWendmark(process_.companion(), command));
   return true;

@@ -10,6 +10,7 @@
 
 #include "script/process_state.h"
 #include "script/script_value.h"
+#include "store/item_ref.h"
 
 namespace ofc {
 
@@ -25,6 +26,7 @@ class ScriptableMethods {
   ScriptableMethods(const ScriptableMethods&) = delete;
   ScriptableMethods& operator=(const ScriptableMethods&) = delete;
 
+  // The members of npapi_members.h, looked up by name.
   bool hasMethod(const std::string& name) const;
   // False when the call fails toward the browser (unknown name, alertMsg, a failed conversion).
   bool invoke(const std::string& name, const std::vector<ScriptValue>& args, ScriptValue& result);
@@ -35,13 +37,12 @@ class ScriptableMethods {
   // DoMain := string replaces the current domain of the process (at most 259 bytes kept).
   bool setProperty(const std::string& name, const ScriptValue& value);
 
- private:
+  // The methods, each with the argument forms it accepts.
   using Args = std::vector<ScriptValue>;
-
   ScriptValue setItem(const Args& args);
   ScriptValue getItem(const Args& args);
   ScriptValue removeItem(const Args& args);
-  ScriptValue clear(const Args& args, int issession);
+  ScriptValue clear(const Args& args, Scope scope);
   ScriptValue containsKey(const Args& args);
   ScriptValue setLocalItem(const Args& args);
   ScriptValue getLocalItem(const Args& args);
@@ -52,9 +53,15 @@ class ScriptableMethods {
   // False toward the browser when the first argument is no string.
   bool openWendmark(const Args& args, ScriptValue& result);
   ScriptValue openBookingForm(const Args& args);
+  ScriptValue getSerialNumber();
+  ScriptValue getMacNumber();
+  ScriptValue GetActiveVersion() const;
+  // Each shows its fixed notice.
+  void CallDll();
+  void CallTest();
 
-  bool setWithLimits(const std::string& key, const std::string& value, bool bGlobal, int issession,
-                     long long lSecond);
+ private:
+  bool setWithLimits(const ItemRef& item, const std::string& value, long long lSecond);
   std::string domainText(bool bGlobal) const;
   ScriptValue scriptString(const std::string& narrow) const;
 

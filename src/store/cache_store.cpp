@@ -99,7 +99,7 @@ std::string CacheStore::companionFolder() const {
 
 void CacheStore::setCurrentDomain(const std::string& domain) {
   std::lock_guard<std::mutex> lock(mutex_);
-  currentDomain_ = domain.substr(0, domain.find('\0'));
+  currentDomain_ = untilNul(domain);
   if (currentDomain_.size() >= kNarrowBufferBytes) currentDomain_.resize(kNarrowBufferBytes - 1);
 }
 

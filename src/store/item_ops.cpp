@@ -67,22 +67,23 @@ int deleteListedPieces(Connection& connection, const Rows& ids, std::string& err
 // The steps of one read of a value (checkhasext, then the short value, or getParent and
 // GetextItem), on the connection of the caller's read transaction. value stays empty when the
 // item is missing or its pieces are.
-int readValue(Connection& connection, const Flavour& flavour, const std::string& key, bool bGlobal,
-              const std::string& domain, int issession, std::optional<std::string>& value,
-              std::string& error) {
+int readValue(Connection& connection, const Flavour& flavour, const ItemRef& item,
+              const std::string& domain, std::optional<std::string>& value, std::string& error) {
   value.reset();
+  const std::string& key = item.key;
+  const bool bGlobal = item.bGlobal;
+  const int scope = issession(item.scope);
   Rows rows;
-  int rc =
-      ask(connection, sql::selectHasExt(flavour, key, bGlobal, domain, issession), rows, error);
+  int rc = ask(connection, sql::selectHasExt(flavour, key, bGlobal, domain, scope), rows, error);
   if (rc != SQLITE_OK) return rc;
   const long long hasext = firstInteger(rows, -1);
   if (hasext == 0) {
-    rc = ask(connection, sql::selectValue(flavour, key, bGlobal, domain, issession), rows, error);
+    rc = ask(connection, sql::selectValue(flavour, key, bGlobal, domain, scope), rows, error);
     if (rc == SQLITE_OK && !rows.empty()) value = firstText(rows);
     return rc;
   }
   if (hasext != 1) return SQLITE_OK;
-  rc = ask(connection, sql::selectId(key, bGlobal, domain, issession), rows, error);
+  rc = ask(connection, sql::selectId(key, bGlobal, domain, scope), rows, error);
   const long long id = firstInteger(rows, 0);
   if (rc != SQLITE_OK || id == 0) return rc;
   rc = ask(connection, sql::selectPieces(id, bGlobal), rows, error);
@@ -97,58 +98,63 @@ int readValue(Connection& connection, const Flavour& flavour, const std::string&
 
 }  // namespace
 
-int uniqueCheck(CacheStore& store, const std::string& key, bool bGlobal, int issession) {
+RowState uniqueCheck(CacheStore& store, const ItemRef& item) {
   Lease lease = store.connect();
   if (!lease.ok()) {
     store.reportSqliteError(lease.openError());
-    return 0;
+    return RowState::Failed;
   }
-  const int state = queryRowState(
-      store, lease, sql::exists(store.flavour(), key, bGlobal, store.currentDomain(), issession));
-  if (state == 0) store.report(messages::kUniqueCheckLock);
+  const RowState state = queryRowState(store, lease,
+                                       sql::exists(store.flavour(), item.key, item.bGlobal,
+                                                   store.currentDomain(), issession(item.scope)));
+  if (state == RowState::Failed) store.report(messages::kUniqueCheckLock);
   return state;
 }
 
-long long getParent(CacheStore& store, const std::string& key, bool bGlobal, int issession) {
+long long getParent(CacheStore& store, const ItemRef& item) {
   Lease lease = store.connect();
   if (!lease.ok()) return 0;
   Rows rows;
-  if (retriedQuery(store, lease, sql::selectId(key, bGlobal, store.currentDomain(), issession),
-                   rows, RetryOn::Lock) != RetryOutcome::Done) {
+  if (retriedQuery(
+          store, lease,
+          sql::selectId(item.key, item.bGlobal, store.currentDomain(), issession(item.scope)), rows,
+          RetryOn::Lock) != RetryOutcome::Done) {
     store.report(messages::kGetParentFailed);
     return 0;
   }
   return firstInteger(rows, 0);
 }
 
-bool storeSetItem(CacheStore& store, const std::string& key, const std::string& value, bool bGlobal,
-                  int issession, long long lSecond) {
+bool storeSetItem(CacheStore& store, const ItemRef& item, const std::string& value,
+                  long long lSecond) {
   if (storeUnavailable(store)) return false;
   const std::string timeout = timeoutText(store.platform().clock->now(), lSecond);
   const bool isLong = value.size() >= kLongValueBytes;
 
-  const int state = uniqueCheck(store, key, bGlobal, issession);
-  if (state == 0) return false;
+  const RowState state = uniqueCheck(store, item);
+  if (state == RowState::Failed) return false;
 
   // The row, the removal of old pieces and the new pieces go in one transaction, so a failed
   // write leaves the old value whole. The id is looked up again inside it, so a row that
   // another process inserted since uniqueCheck is updated rather than duplicated.
-  bool inserting = state == 2;
+  bool inserting = state == RowState::Absent;
+  const std::string& key = item.key;
+  const int scope = issession(item.scope);
   Lease lease = store.connect();
   const RetryOutcome written =
       transactionWithRetry(store, lease, [&](Connection& connection, std::string& error) {
         const std::string domain = store.currentDomain();
-        const std::string domainText = bGlobal ? std::string() : domain;
+        const std::string domainText = item.bGlobal ? std::string() : domain;
         Rows rows;
-        int rc = ask(connection, sql::selectId(key, bGlobal, domain, issession), rows, error);
+        int rc = ask(connection, sql::selectId(key, item.bGlobal, domain, scope), rows, error);
         if (rc != SQLITE_OK) return rc;
         const long long id = firstInteger(rows, 0);
         inserting = id == 0;
         if (inserting) {
           if (!isLong)
-            return step(connection, sql::insertShort(value, key, domainText, timeout, issession),
+            return step(connection, sql::insertShort(value, key, domainText, timeout, scope),
                         error);
-          rc = step(connection, sql::insertLong(key, domainText, timeout, issession), error);
+          rc = step(connection, sql::insertLong(key, domainText, timeout, scope), error);
           return rc == SQLITE_OK
                      ? writePieces(connection, connection.lastInsertRowId(), value, error)
                      : rc;
@@ -158,7 +164,7 @@ bool storeSetItem(CacheStore& store, const std::string& key, const std::string& 
         if (rc != SQLITE_OK) return rc;
         return step(connection,
                     sql::update(store.flavour(), isLong ? std::string() : value, isLong ? 1 : 0,
-                                timeout, key, bGlobal, domain, issession),
+                                timeout, key, item.bGlobal, domain, scope),
                     error);
       });
   if (written != RetryOutcome::Done) {
@@ -168,7 +174,7 @@ bool storeSetItem(CacheStore& store, const std::string& key, const std::string& 
   return true;
 }
 
-std::string storeGetItem(CacheStore& store, int issession, const std::string& key, bool bGlobal) {
+std::string storeGetItem(CacheStore& store, const ItemRef& item) {
   Lease lease = store.connect();
   if (storeUnavailable(store) || !lease.ok()) {
     store.report(messages::kNotFound);
@@ -178,8 +184,7 @@ std::string storeGetItem(CacheStore& store, int issession, const std::string& ke
   std::optional<std::string> value;
   const RetryOutcome read = readWithRetry(
       store, lease, RetryOn::AnyFailure, [&](Connection& connection, std::string& error) {
-        return readValue(connection, store.flavour(), key, bGlobal, domain, issession, value,
-                         error);
+        return readValue(connection, store.flavour(), item, domain, value, error);
       });
   if (read != RetryOutcome::Done) {
     store.report(messages::kHasExtLock);
@@ -203,39 +208,42 @@ bool deleteWithPieces(CacheStore& store, long long id, const std::string& rowDel
          }) == RetryOutcome::Done;
 }
 
-bool storeRemoveItem(CacheStore& store, const std::string& key, bool bGlobal, int issession) {
+bool storeRemoveItem(CacheStore& store, const ItemRef& item) {
   if (storeUnavailable(store)) return false;
   const std::string domain = store.currentDomain();
+  const int scope = issession(item.scope);
   // The ids are looked up inside the transaction, so the pieces of a row that another process
   // wrote since cannot be left behind.
   Lease lease = store.connect();
   return transactionWithRetry(store, lease, [&](Connection& connection, std::string& error) {
            Rows ids;
-           int rc = ask(connection, sql::selectId(key, bGlobal, domain, issession), ids, error);
+           int rc =
+               ask(connection, sql::selectId(item.key, item.bGlobal, domain, scope), ids, error);
            if (rc == SQLITE_OK) rc = deleteListedPieces(connection, ids, error);
            if (rc != SQLITE_OK) return rc;
-           return step(connection, sql::removeItem(key, bGlobal, domain, issession), error);
+           return step(connection, sql::removeItem(item.key, item.bGlobal, domain, scope), error);
          }) == RetryOutcome::Done;
 }
 
-bool storeContainsKey(CacheStore& store, const std::string& key, bool bGlobal, int issession) {
-  return getParent(store, key, bGlobal, issession) != 0;
+bool storeContainsKey(CacheStore& store, const ItemRef& item) {
+  return getParent(store, item) != 0;
 }
 
-bool storeClear(CacheStore& store, bool bGlobal, int issession) {
+bool storeClear(CacheStore& store, bool bGlobal, Scope scope) {
   if (storeUnavailable(store)) return false;
   const std::string domain = store.currentDomain();
+  const int flag = issession(scope);
   // Listed inside the transaction, so that no item written meanwhile loses its row but keeps
   // its pieces. A listing that fails for any reason but a lock ends the clear at once.
   Lease lease = store.connect();
   if (!lease.ok()) return false;
   return transactionWithRetry(store, lease, [&](Connection& connection, std::string& error) {
            Rows ids;
-           int rc = ask(connection, sql::listIds(bGlobal, domain, issession), ids, error);
+           int rc = ask(connection, sql::listIds(bGlobal, domain, flag), ids, error);
            if (rc != SQLITE_OK) return isLockError(rc) ? rc : kGiveUp;
            rc = deleteListedPieces(connection, ids, error);
            if (rc != SQLITE_OK) return rc;
-           return step(connection, sql::clear(bGlobal, domain, issession), error);
+           return step(connection, sql::clear(bGlobal, domain, flag), error);
          }) == RetryOutcome::Done;
 }
 

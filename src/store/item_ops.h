@@ -10,6 +10,8 @@
 #include <string>
 
 #include "store/cache_store.h"
+#include "store/item_ref.h"
+#include "store/retry.h"
 
 namespace ofc {
 
@@ -18,24 +20,23 @@ constexpr size_t kPieceBytes = 4096;
 
 // True when the item was written. A write replaces value, hasext and timeout and keeps the id;
 // the row and its pieces are written together or not at all.
-bool storeSetItem(CacheStore& store, const std::string& key, const std::string& value, bool bGlobal,
-                  int issession, long long lSecond);
+bool storeSetItem(CacheStore& store, const ItemRef& item, const std::string& value,
+                  long long lSecond);
 // The value; empty text when the item is missing or the lock outlasted the budget. Its steps run
 // in one read transaction, so a value rewritten meanwhile reads as the old or the new one, whole.
-std::string storeGetItem(CacheStore& store, int issession, const std::string& key, bool bGlobal);
+std::string storeGetItem(CacheStore& store, const ItemRef& item);
 // True when the delete ran, also when no row matched.
-bool storeRemoveItem(CacheStore& store, const std::string& key, bool bGlobal, int issession);
-bool storeContainsKey(CacheStore& store, const std::string& key, bool bGlobal, int issession);
-bool storeClear(CacheStore& store, bool bGlobal, int issession);
+bool storeRemoveItem(CacheStore& store, const ItemRef& item);
+bool storeContainsKey(CacheStore& store, const ItemRef& item);
+bool storeClear(CacheStore& store, bool bGlobal, Scope scope);
 // False when the local item is missing or expired; true when alive, and also when the lookup ran
-// out of retries.
+// out of retries. It takes the domain as text because the sweeps name the domain they sweep.
 bool checkTimeout(CacheStore& store, const std::string& key, const std::string& domainText);
 
 // Inner operations.
-// 0 the query failed; 1 the item exists; 2 it does not.
-int uniqueCheck(CacheStore& store, const std::string& key, bool bGlobal, int issession);
+RowState uniqueCheck(CacheStore& store, const ItemRef& item);
 // The item's id, or 0 when not found or the query failed.
-long long getParent(CacheStore& store, const std::string& key, bool bGlobal, int issession);
+long long getParent(CacheStore& store, const ItemRef& item);
 // Runs rowDelete together with the deletion of the pieces of item id (none when id is 0), in one
 // transaction retried as a whole: a row never loses its pieces without going itself.
 bool deleteWithPieces(CacheStore& store, long long id, const std::string& rowDelete);

@@ -114,10 +114,10 @@ RetryOutcome retriedQuery(CacheStore& store, Lease& lease, const std::string& sq
       FailureLog::Quiet);
 }
 
-int queryRowState(CacheStore& store, Lease& lease, const std::string& sql) {
+RowState queryRowState(CacheStore& store, Lease& lease, const std::string& sql) {
   Rows rows;
-  if (retriedQuery(store, lease, sql, rows) != RetryOutcome::Done) return 0;
-  return rows.empty() ? 2 : 1;
+  if (retriedQuery(store, lease, sql, rows) != RetryOutcome::Done) return RowState::Failed;
+  return rows.empty() ? RowState::Absent : RowState::Present;
 }
 
 long long toInteger(const std::optional<std::string>& cell) {

@@ -58,8 +58,12 @@ RetryOutcome readWithRetry(CacheStore& store, Lease& lease, RetryOn when, const 
 RetryOutcome retriedQuery(CacheStore& store, Lease& lease, const std::string& sql, Rows& rows,
                           RetryOn when = RetryOn::AnyFailure);
 
-// 0 retries ran out; 1 at least one row; 2 no row.
-int queryRowState(CacheStore& store, Lease& lease, const std::string& sql);
+enum class RowState {
+  Failed,   // the retries ran out (or, for its callers, the database could not be opened)
+  Present,  // at least one row
+  Absent,   // no row
+};
+RowState queryRowState(CacheStore& store, Lease& lease, const std::string& sql);
 
 // The plain text-to-integer conversion of ids and flags read back from queries.
 long long toInteger(const std::optional<std::string>& cell);

@@ -17,21 +17,21 @@ StampHeartbeat::~StampHeartbeat() {
 }
 
 void StampHeartbeat::run(BackgroundWorker& worker) {
-  int state = 0;
+  RowState state = RowState::Failed;
   {
     Lease lease = store_.connect();
     if (!lease.ok()) {
       store_.reportSqliteError(lease.openError());
     } else {
       state = queryRowState(store_, lease, sql::stampExists(store_.currentDomain()));
-      if (state == 0) store_.report(messages::kUniqueCheckLock);
+      if (state == RowState::Failed) store_.report(messages::kUniqueCheckLock);
     }
   }
-  if (state == 0) {
+  if (state == RowState::Failed) {
     cycleDone(true);
     return;
   }
-  bool inserting = state == 2;
+  bool inserting = state == RowState::Absent;
   do {
     const std::string now = formatStamp(store_.platform().clock->now());
     const std::string domain = store_.currentDomain();

@@ -3,13 +3,12 @@
 #include <sqlite3.h>
 
 #include "store/item_ops.h"
+#include "store/item_ref.h"
 #include "store/retry.h"
 #include "store/statements.h"
 
 namespace ofc {
 namespace {
-
-constexpr int kSession = 1;
 
 struct ItemRow {
   long long id;
@@ -72,7 +71,7 @@ bool sweepDomain(CacheStore& store) {
   for (const Row& row : rows) {
     const ItemRow item = itemRow(row);
     if (npapi && item.id == 0) return false;
-    if (item.issession != kSession && checkTimeout(store, item.key, domain)) {
+    if (item.issession != issession(Scope::Session) && checkTimeout(store, item.key, domain)) {
       keptLive = true;
       continue;
     }
@@ -92,7 +91,8 @@ void sweepNoDomainItems(CacheStore& store) {
   for (const Row& row : rows) {
     const ItemRow item = itemRow(row);
     if (npapi && item.id == 0) return;
-    if (item.issession != kSession && checkTimeout(store, item.key, std::string())) continue;
+    if (item.issession != issession(Scope::Session) && checkTimeout(store, item.key, std::string()))
+      continue;
     deleteWithPieces(
         store, item.id,
         npapi ? sql::deleteNoDomainItem(item.key, item.issession) : sql::deleteById(item.id));

@@ -16,7 +16,6 @@
 namespace ofc::test {
 namespace {
 
-constexpr int kSession = 1;
 constexpr const char* kDomain = "a.com";
 
 class StoreConcurrentReadTest : public ::testing::TestWithParam<Flavour> {};
@@ -34,15 +33,15 @@ TEST_P(StoreConcurrentReadTest, ReadsDuringRewritesSeeOneWholeValue) {
       GetParam().isNpapi() ? Activation::ScriptableObject : Activation::RunPlugin;
   reader.store().activateStore(kDomain, how);
   writer.store().activateStore(kDomain, how);
-  ASSERT_TRUE(storeSetItem(writer.store(), "k", values[0], false, kSession, -1));
+  ASSERT_TRUE(storeSetItem(writer.store(), {"k", false, Scope::Session}, values[0], -1));
   clearReports(reader);
 
   constexpr int kWrites = 150;
   std::atomic<bool> writing{true};
   std::thread other([&] {
     for (int i = 1; i <= kWrites; ++i) {
-      EXPECT_TRUE(
-          storeSetItem(writer.store(), "k", values[i % values.size()], false, kSession, -1));
+      EXPECT_TRUE(storeSetItem(writer.store(), {"k", false, Scope::Session},
+                               values[i % values.size()], -1));
     }
     writing = false;
   });
@@ -51,8 +50,8 @@ TEST_P(StoreConcurrentReadTest, ReadsDuringRewritesSeeOneWholeValue) {
   int wrong = 0;
   while (writing) {
     ++reads;
-    const std::string value = storeGetItem(reader.store(), kSession, "k", false);
-    const bool present = storeContainsKey(reader.store(), "k", false, kSession);
+    const std::string value = storeGetItem(reader.store(), {"k", false, Scope::Session});
+    const bool present = storeContainsKey(reader.store(), {"k", false, Scope::Session});
     if (written.count(value) == 0 || !present) {
       if (++wrong <= 3) {
         ADD_FAILURE() << "read " << reads << ": " << value.size() << " bytes, present " << present;

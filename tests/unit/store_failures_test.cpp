@@ -17,8 +17,6 @@
 namespace ofc::test {
 namespace {
 
-constexpr int kSession = 1;
-constexpr int kLocal = 0;
 constexpr const char* kDomain = "a.com";
 
 // One operation with its result as text and what each flavour reports; null: nothing.
@@ -48,16 +46,27 @@ TEST_P(StoreFailuresTest, DatabaseWithoutTablesFailsEveryOperation) {
 
   const std::vector<FailureCase> cases = {
       {"set",
-       [](CacheStore& s) { return boolText(storeSetItem(s, "k", "v", false, kSession, -1)); },
+       [](CacheStore& s) {
+         return boolText(storeSetItem(s, {"k", false, Scope::Session}, "v", -1));
+       },
        "false", "数据库锁定lock", "仍然lock", "uniqueCheck", true},
-      {"get", [](CacheStore& s) { return storeGetItem(s, kSession, "k", false); }, "", "数据库锁定",
-       "stilllock", "checkhasext", true},
-      {"contains", [](CacheStore& s) { return boolText(storeContainsKey(s, "k", false, kLocal)); },
+      {"get",
+       [](CacheStore& s) {
+         return storeGetItem(s, {"k", false, Scope::Session});
+       },
+       "", "数据库锁定", "stilllock", "checkhasext", true},
+      {"contains",
+       [](CacheStore& s) {
+         return boolText(storeContainsKey(s, {"k", false, Scope::Local}));
+       },
        "false", "getParent lock", nullptr, nullptr, false},
-      {"remove", [](CacheStore& s) { return boolText(storeRemoveItem(s, "k", true, kLocal)); },
+      {"remove",
+       [](CacheStore& s) {
+         return boolText(storeRemoveItem(s, {"k", true, Scope::Local}));
+       },
        "false", "no such table: offline_cache", nullptr, nullptr, true},
-      {"clear", [](CacheStore& s) { return boolText(storeClear(s, false, kSession)); }, "false",
-       nullptr, nullptr, nullptr, false},
+      {"clear", [](CacheStore& s) { return boolText(storeClear(s, false, Scope::Session)); },
+       "false", nullptr, nullptr, nullptr, false},
       // A lookup that keeps failing counts the item as alive.
       {"expiry check", [](CacheStore& s) { return boolText(checkTimeout(s, "k", kDomain)); },
        "true", nullptr, nullptr, nullptr, true},
@@ -91,17 +100,17 @@ TEST(StoreMissingFolderTest, ActiveXOperationsFailWithTheOpenError) {
 
   clearReports(p);
   const uint64_t sleptBefore = p.clock().totalSleptMs();
-  EXPECT_FALSE(storeSetItem(p.store(), "k", "v", false, kSession, -1));
+  EXPECT_FALSE(storeSetItem(p.store(), {"k", false, Scope::Session}, "v", -1));
   EXPECT_TRUE(reported(p, openError, nullptr));
-  EXPECT_EQ(storeGetItem(p.store(), kSession, "k", false), "");
+  EXPECT_EQ(storeGetItem(p.store(), {"k", false, Scope::Session}), "");
   EXPECT_TRUE(reported(p, "查询表项不存在。", nullptr));
 
   clearReports(p);
-  EXPECT_FALSE(storeContainsKey(p.store(), "k", false, kSession));
+  EXPECT_FALSE(storeContainsKey(p.store(), {"k", false, Scope::Session}));
   EXPECT_FALSE(checkTimeout(p.store(), "k", kDomain));
-  EXPECT_FALSE(storeClear(p.store(), false, kSession));
+  EXPECT_FALSE(storeClear(p.store(), false, Scope::Session));
   EXPECT_TRUE(nothingReported(p));
-  EXPECT_FALSE(storeRemoveItem(p.store(), "k", false, kSession));
+  EXPECT_FALSE(storeRemoveItem(p.store(), {"k", false, Scope::Session}));
   EXPECT_TRUE(reported(p, openError, nullptr));
   EXPECT_LE(p.clock().totalSleptMs() - sleptBefore, 3000u);
 
@@ -124,14 +133,14 @@ TEST(StoreMissingFolderTest, NpapiReportsTheFailedOpenOnceThenFailsQuietly) {
   EXPECT_FALSE(p.store().connected());
 
   clearReports(p);
-  EXPECT_FALSE(storeSetItem(p.store(), "k", "v", false, kSession, -1));
-  EXPECT_FALSE(storeContainsKey(p.store(), "k", false, kSession));
-  EXPECT_FALSE(storeRemoveItem(p.store(), "k", false, kSession));
-  EXPECT_FALSE(storeClear(p.store(), true, kLocal));
+  EXPECT_FALSE(storeSetItem(p.store(), {"k", false, Scope::Session}, "v", -1));
+  EXPECT_FALSE(storeContainsKey(p.store(), {"k", false, Scope::Session}));
+  EXPECT_FALSE(storeRemoveItem(p.store(), {"k", false, Scope::Session}));
+  EXPECT_FALSE(storeClear(p.store(), true, Scope::Local));
   EXPECT_FALSE(checkTimeout(p.store(), "k", kDomain));
   EXPECT_TRUE(nothingReported(p));
   // Reading says the item is not there.
-  EXPECT_EQ(storeGetItem(p.store(), kSession, "k", false), "");
+  EXPECT_EQ(storeGetItem(p.store(), {"k", false, Scope::Session}), "");
   EXPECT_TRUE(reported(p, "查询表项不存在。", "温馨提示"));
 
   EXPECT_EQ(p.clock().sleepCount(), 0u);
@@ -144,8 +153,8 @@ TEST_P(StoreFailuresTest, WriteFailingPartWayKeepsTheOldItem) {
   TestProcess p(GetParam());
   activate(p, kDomain);
   const std::string oldLong(9000, 'o');
-  ASSERT_TRUE(storeSetItem(p.store(), "long", oldLong, false, kLocal, 0));
-  ASSERT_TRUE(storeSetItem(p.store(), "short", "old", false, kLocal, 0));
+  ASSERT_TRUE(storeSetItem(p.store(), {"long", false, Scope::Local}, oldLong, 0));
+  ASSERT_TRUE(storeSetItem(p.store(), {"short", false, Scope::Local}, "old", 0));
   const auto snapshot = [&p] {
     return p.column(
         "select id || '|' || key || '|' || hasext || '|' || length(value) || '|' || timeout "
@@ -172,18 +181,19 @@ TEST_P(StoreFailuresTest, WriteFailingPartWayKeepsTheOldItem) {
     SCOPED_TRACE(c.name);
     clearReports(p);
     const uint64_t sleptBefore = p.clock().totalSleptMs();
-    EXPECT_FALSE(storeSetItem(p.store(), c.key, std::string(c.length, 'n'), false, kLocal, 0));
+    EXPECT_FALSE(
+        storeSetItem(p.store(), {c.key, false, Scope::Local}, std::string(c.length, 'n'), 0));
     EXPECT_TRUE(reported(p, c.message, "tip"));
     const uint64_t slept = p.clock().totalSleptMs() - sleptBefore;
     EXPECT_GT(slept, 0u);
     EXPECT_LE(slept, GetParam().retryBudgetMs);
   }
   EXPECT_EQ(snapshot(), before);
-  EXPECT_EQ(storeGetItem(p.store(), kLocal, "long", false), oldLong);
-  EXPECT_EQ(storeGetItem(p.store(), kLocal, "short", false), "old");
+  EXPECT_EQ(storeGetItem(p.store(), {"long", false, Scope::Local}), oldLong);
+  EXPECT_EQ(storeGetItem(p.store(), {"short", false, Scope::Local}), "old");
 
   // Writes that need no pieces still go through.
-  EXPECT_TRUE(storeSetItem(p.store(), "long", "now short", false, kLocal, 0));
+  EXPECT_TRUE(storeSetItem(p.store(), {"long", false, Scope::Local}, "now short", 0));
   EXPECT_EQ(p.column("select count(*) from offline_cache_ext"), std::vector<std::string>{"0"});
 }
 
@@ -194,7 +204,7 @@ TEST_P(StoreFailuresTest, RefusedInsertReportsTheInsertFailure) {
                              "begin select raise(abort, 'items refused'); end"),
             0);
   clearReports(p);
-  EXPECT_FALSE(storeSetItem(p.store(), "k", "v", true, kSession, -1));
+  EXPECT_FALSE(storeSetItem(p.store(), {"k", true, Scope::Session}, "v", -1));
   EXPECT_TRUE(reported(p, "执行操作失败", "tip"));
   EXPECT_EQ(p.column("select count(*) from offline_cache"), std::vector<std::string>{"0"});
 }

@@ -12,8 +12,8 @@
 namespace ofc::test {
 namespace {
 
-constexpr int kSession = 1;
-constexpr int kLocal = 0;
+constexpr Scope kSession = Scope::Session;
+constexpr Scope kLocal = Scope::Local;
 constexpr const char* kDomain = "a.com";
 
 // count bytes running through 1..255 (every byte but NUL, single quotes included).
@@ -31,10 +31,10 @@ class StoreItemsTest : public ::testing::TestWithParam<Flavour> {
 
   // The single row of the item, for this key, domain and scope, as "column" texts.
   std::vector<std::string> rowColumn(const std::string& column, const std::string& key,
-                                     const std::string& domain, int issession) {
+                                     const std::string& domain, Scope scope) {
     return p_.column("select " + column + " from offline_cache where key = '" + key +
                      "' and domain = '" + domain +
-                     "' and issession = " + std::to_string(issession));
+                     "' and issession = " + std::to_string(issession(scope)));
   }
   // Byte lengths of the pieces of the item with this id, in the order they are read back.
   std::vector<std::string> pieceLengths(const std::string& id) {
@@ -53,7 +53,7 @@ INSTANTIATE_TEST_SUITE_P(Flavours, StoreItemsTest,
 
 TEST_P(StoreItemsTest, ItemsAreKeptApartByScopeAndNamespace) {
   struct Variant {
-    int issession;
+    Scope issession;
     bool bGlobal;
     const char* value;
   };
@@ -62,31 +62,31 @@ TEST_P(StoreItemsTest, ItemsAreKeptApartByScopeAndNamespace) {
                               {kLocal, false, "local-domain"},
                               {kLocal, true, "local-global"}};
   for (const Variant& v : variants) {
-    ASSERT_TRUE(storeSetItem(store(), "k", v.value, v.bGlobal, v.issession, 0)) << v.value;
+    ASSERT_TRUE(storeSetItem(store(), {"k", v.bGlobal, v.issession}, v.value, 0)) << v.value;
   }
   for (const Variant& v : variants) {
-    EXPECT_EQ(storeGetItem(store(), v.issession, "k", v.bGlobal), v.value);
-    EXPECT_TRUE(storeContainsKey(store(), "k", v.bGlobal, v.issession)) << v.value;
+    EXPECT_EQ(storeGetItem(store(), {"k", v.bGlobal, v.issession}), v.value);
+    EXPECT_TRUE(storeContainsKey(store(), {"k", v.bGlobal, v.issession})) << v.value;
   }
   EXPECT_EQ(rowColumn("domain", "k", "", kSession), std::vector<std::string>{""});
   EXPECT_EQ(rowColumn("domain", "k", kDomain, kLocal), std::vector<std::string>{kDomain});
 
   // Removing one variant leaves the other three.
-  ASSERT_TRUE(storeRemoveItem(store(), "k", false, kSession));
-  EXPECT_FALSE(storeContainsKey(store(), "k", false, kSession));
-  EXPECT_EQ(storeGetItem(store(), kSession, "k", false), "");
+  ASSERT_TRUE(storeRemoveItem(store(), {"k", false, Scope::Session}));
+  EXPECT_FALSE(storeContainsKey(store(), {"k", false, Scope::Session}));
+  EXPECT_EQ(storeGetItem(store(), {"k", false, Scope::Session}), "");
   for (const Variant& v : variants) {
     if (v.issession == kSession && !v.bGlobal) continue;
-    EXPECT_EQ(storeGetItem(store(), v.issession, "k", v.bGlobal), v.value);
+    EXPECT_EQ(storeGetItem(store(), {"k", v.bGlobal, v.issession}), v.value);
   }
 
   // Under another current domain the domain items are not found; no-domain items still are.
   store().setCurrentDomain("b.com");
-  EXPECT_FALSE(storeContainsKey(store(), "k", false, kLocal));
-  EXPECT_EQ(storeGetItem(store(), kSession, "k", true), "session-global");
-  EXPECT_TRUE(storeSetItem(store(), "k", "b-local", false, kLocal, 0));
+  EXPECT_FALSE(storeContainsKey(store(), {"k", false, Scope::Local}));
+  EXPECT_EQ(storeGetItem(store(), {"k", true, Scope::Session}), "session-global");
+  EXPECT_TRUE(storeSetItem(store(), {"k", false, Scope::Local}, "b-local", 0));
   store().setCurrentDomain(kDomain);
-  EXPECT_EQ(storeGetItem(store(), kLocal, "k", false), "local-domain");
+  EXPECT_EQ(storeGetItem(store(), {"k", false, Scope::Local}), "local-domain");
 }
 
 TEST_P(StoreItemsTest, ValuesUpTo255BytesStayInlineLongerOnesGoIntoPieces) {
@@ -111,7 +111,7 @@ TEST_P(StoreItemsTest, ValuesUpTo255BytesStayInlineLongerOnesGoIntoPieces) {
     SCOPED_TRACE(c.length);
     const std::string key = "len" + std::to_string(c.length);
     const std::string value = patternValue(c.length, static_cast<unsigned>(c.length));
-    ASSERT_TRUE(storeSetItem(store(), key, value, false, kSession, -1));
+    ASSERT_TRUE(storeSetItem(store(), {key, false, Scope::Session}, value, -1));
 
     EXPECT_EQ(rowColumn("hasext", key, kDomain, kSession), std::vector<std::string>{c.hasext});
     const std::string inlineValue = c.pieces.empty() ? value : std::string();
@@ -121,7 +121,7 @@ TEST_P(StoreItemsTest, ValuesUpTo255BytesStayInlineLongerOnesGoIntoPieces) {
     const std::string id = rowColumn("id", key, kDomain, kSession).at(0);
     EXPECT_EQ(pieceLengths(id), c.pieces);
 
-    const std::string back = storeGetItem(store(), kSession, key, false);
+    const std::string back = storeGetItem(store(), {key, false, Scope::Session});
     EXPECT_TRUE(back == value) << "read back " << back.size() << " of " << value.size() << " bytes";
   }
 }
@@ -142,13 +142,13 @@ TEST_P(StoreItemsTest, RewritingReplacesValueAndPiecesAndKeepsTheId) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.first) + " -> " + std::to_string(c.second));
     const std::string key = "re" + std::to_string(c.first) + "-" + std::to_string(c.second);
-    ASSERT_TRUE(storeSetItem(store(), key, patternValue(c.first, 7), false, kLocal, 3600));
+    ASSERT_TRUE(storeSetItem(store(), {key, false, Scope::Local}, patternValue(c.first, 7), 3600));
     const std::vector<std::string> id = rowColumn("id", key, kDomain, kLocal);
     ASSERT_EQ(id.size(), 1u);
 
     p_.clock().advance(60);
     const std::string second = patternValue(c.second, 11);
-    ASSERT_TRUE(storeSetItem(store(), key, second, false, kLocal, 0));
+    ASSERT_TRUE(storeSetItem(store(), {key, false, Scope::Local}, second, 0));
 
     EXPECT_EQ(rowColumn("id", key, kDomain, kLocal), id) << "the id is kept, no second row";
     EXPECT_EQ(rowColumn("hasext", key, kDomain, kLocal),
@@ -156,7 +156,7 @@ TEST_P(StoreItemsTest, RewritingReplacesValueAndPiecesAndKeepsTheId) {
     EXPECT_EQ(pieceLengths(id[0]), c.pieces);
     const std::vector<std::string> inlineValue = rowColumn("value", key, kDomain, kLocal);
     EXPECT_TRUE(inlineValue.at(0) == (c.pieces.empty() ? second : std::string()));
-    EXPECT_TRUE(storeGetItem(store(), kLocal, key, false) == second);
+    EXPECT_TRUE(storeGetItem(store(), {key, false, Scope::Local}) == second);
   }
   // Every piece left belongs to a live item.
   EXPECT_EQ(p_.column("select count(*) from offline_cache_ext where parentid not in "
@@ -165,10 +165,10 @@ TEST_P(StoreItemsTest, RewritingReplacesValueAndPiecesAndKeepsTheId) {
 }
 
 TEST_P(StoreItemsTest, RewriteReplacesTheTimeout) {
-  ASSERT_TRUE(storeSetItem(store(), "k", "v", false, kLocal, 3600));
+  ASSERT_TRUE(storeSetItem(store(), {"k", false, Scope::Local}, "v", 3600));
   EXPECT_EQ(rowColumn("timeout", "k", kDomain, kLocal),
             std::vector<std::string>{"2017-07-28 12:14:56"});
-  ASSERT_TRUE(storeSetItem(store(), "k", "w", false, kLocal, 0));
+  ASSERT_TRUE(storeSetItem(store(), {"k", false, Scope::Local}, "w", 0));
   EXPECT_EQ(rowColumn("timeout", "k", kDomain, kLocal),
             std::vector<std::string>{"2116-07-28 11:14:56"});
 }
@@ -179,33 +179,32 @@ TEST_P(StoreItemsTest, QuotesInKeyValueAndDomainAreKeptExactly) {
   const std::string value = "say 'hi'' and '";
   store().setCurrentDomain(domain);
 
-  for (int issession : {kSession, kLocal}) {
-    SCOPED_TRACE(issession);
-    ASSERT_TRUE(storeSetItem(store(), key, value, false, issession, 0));
-    EXPECT_EQ(rowColumn("value", "it''s", "o''neil.com", issession),
-              std::vector<std::string>{value});
-    EXPECT_EQ(storeGetItem(store(), issession, key, false), value);
-    EXPECT_TRUE(storeContainsKey(store(), key, false, issession));
+  for (Scope scope : {kSession, kLocal}) {
+    SCOPED_TRACE(issession(scope));
+    ASSERT_TRUE(storeSetItem(store(), {key, false, scope}, value, 0));
+    EXPECT_EQ(rowColumn("value", "it''s", "o''neil.com", scope), std::vector<std::string>{value});
+    EXPECT_EQ(storeGetItem(store(), {key, false, scope}), value);
+    EXPECT_TRUE(storeContainsKey(store(), {key, false, scope}));
     // Rewrites go through the update statement.
-    ASSERT_TRUE(storeSetItem(store(), key, "'", false, issession, 0));
-    EXPECT_EQ(storeGetItem(store(), issession, key, false), "'");
+    ASSERT_TRUE(storeSetItem(store(), {key, false, scope}, "'", 0));
+    EXPECT_EQ(storeGetItem(store(), {key, false, scope}), "'");
   }
   EXPECT_TRUE(checkTimeout(store(), key, domain));
 
-  ASSERT_TRUE(storeRemoveItem(store(), key, false, kSession));
-  EXPECT_FALSE(storeContainsKey(store(), key, false, kSession));
-  ASSERT_TRUE(storeClear(store(), false, kLocal));
+  ASSERT_TRUE(storeRemoveItem(store(), {key, false, Scope::Session}));
+  EXPECT_FALSE(storeContainsKey(store(), {key, false, Scope::Session}));
+  ASSERT_TRUE(storeClear(store(), false, Scope::Local));
   EXPECT_EQ(countOf("offline_cache"), "0");
 }
 
 TEST_P(StoreItemsTest, ClearRemovesOnlyItsScopeAndNamespaceWithTheirPieces) {
   const std::string longValue = patternValue(5000);
-  ASSERT_TRUE(storeSetItem(store(), "sd", longValue, false, kSession, -1));
-  ASSERT_TRUE(storeSetItem(store(), "sg", longValue, true, kSession, -1));
-  ASSERT_TRUE(storeSetItem(store(), "ld", longValue, false, kLocal, 0));
-  ASSERT_TRUE(storeSetItem(store(), "lg", "short", true, kLocal, 0));
+  ASSERT_TRUE(storeSetItem(store(), {"sd", false, Scope::Session}, longValue, -1));
+  ASSERT_TRUE(storeSetItem(store(), {"sg", true, Scope::Session}, longValue, -1));
+  ASSERT_TRUE(storeSetItem(store(), {"ld", false, Scope::Local}, longValue, 0));
+  ASSERT_TRUE(storeSetItem(store(), {"lg", true, Scope::Local}, "short", 0));
   store().setCurrentDomain("b.com");
-  ASSERT_TRUE(storeSetItem(store(), "sb", longValue, false, kSession, -1));
+  ASSERT_TRUE(storeSetItem(store(), {"sb", false, Scope::Session}, longValue, -1));
   store().setCurrentDomain(kDomain);
   const auto keys = [&] { return p_.column("select key from offline_cache order by key"); };
   const auto orphanPieces = [&] {
@@ -216,66 +215,67 @@ TEST_P(StoreItemsTest, ClearRemovesOnlyItsScopeAndNamespaceWithTheirPieces) {
         .at(0);
   };
 
-  ASSERT_TRUE(storeClear(store(), true, kSession));
+  ASSERT_TRUE(storeClear(store(), true, Scope::Session));
   EXPECT_EQ(keys(), (std::vector<std::string>{"ld", "lg", "sb", "sd"}));
   EXPECT_EQ(orphanPieces(), "0");
 
-  ASSERT_TRUE(storeClear(store(), false, kSession));
+  ASSERT_TRUE(storeClear(store(), false, Scope::Session));
   EXPECT_EQ(keys(), (std::vector<std::string>{"ld", "lg", "sb"}));
   EXPECT_EQ(orphanPieces(), "0");
 
-  ASSERT_TRUE(storeClear(store(), false, kLocal));
+  ASSERT_TRUE(storeClear(store(), false, Scope::Local));
   EXPECT_EQ(keys(), (std::vector<std::string>{"lg", "sb"}));
   EXPECT_EQ(orphanPieces(), "0");
   EXPECT_EQ(countOf("offline_cache_ext"), "2") << "the pieces of sb stay";
 
   // Clearing an empty namespace succeeds.
-  EXPECT_TRUE(storeClear(store(), true, kSession));
-  EXPECT_TRUE(storeClear(store(), true, kLocal));
+  EXPECT_TRUE(storeClear(store(), true, Scope::Session));
+  EXPECT_TRUE(storeClear(store(), true, Scope::Local));
   EXPECT_EQ(keys(), std::vector<std::string>{"sb"});
 }
 
 TEST_P(StoreItemsTest, RemoveTakesThePiecesAlongAndSucceedsForMissingItems) {
-  ASSERT_TRUE(storeSetItem(store(), "long", patternValue(9000), false, kLocal, 0));
-  ASSERT_TRUE(storeSetItem(store(), "other", patternValue(300), false, kLocal, 0));
+  ASSERT_TRUE(storeSetItem(store(), {"long", false, Scope::Local}, patternValue(9000), 0));
+  ASSERT_TRUE(storeSetItem(store(), {"other", false, Scope::Local}, patternValue(300), 0));
   ASSERT_EQ(countOf("offline_cache_ext"), "4");
 
   clearReports(p_);
-  EXPECT_TRUE(storeRemoveItem(store(), "long", false, kLocal));
+  EXPECT_TRUE(storeRemoveItem(store(), {"long", false, Scope::Local}));
   EXPECT_EQ(p_.column("select key from offline_cache"), std::vector<std::string>{"other"});
   EXPECT_EQ(countOf("offline_cache_ext"), "1");
 
-  EXPECT_TRUE(storeRemoveItem(store(), "never-stored", false, kLocal));
-  EXPECT_TRUE(storeRemoveItem(store(), "other", true, kLocal)) << "wrong namespace: no match";
+  EXPECT_TRUE(storeRemoveItem(store(), {"never-stored", false, Scope::Local}));
+  EXPECT_TRUE(storeRemoveItem(store(), {"other", true, Scope::Local}))
+      << "wrong namespace: no match";
   EXPECT_EQ(p_.column("select key from offline_cache"), std::vector<std::string>{"other"});
   EXPECT_TRUE(nothingReported(p_));
 }
 
 TEST_P(StoreItemsTest, MissingItemsAreReportedAsNotFound) {
-  ASSERT_TRUE(storeSetItem(store(), "session-only", "v", false, kSession, -1));
+  ASSERT_TRUE(storeSetItem(store(), {"session-only", false, Scope::Session}, "v", -1));
   clearReports(p_);
 
-  EXPECT_EQ(storeGetItem(store(), kSession, "missing", false), "");
+  EXPECT_EQ(storeGetItem(store(), {"missing", false, Scope::Session}), "");
   EXPECT_TRUE(reported(p_, "查询表项不存在。", "温馨提示"));
 
   // The scopes are independent: a session item is no local item.
-  EXPECT_EQ(storeGetItem(store(), kLocal, "session-only", false), "");
+  EXPECT_EQ(storeGetItem(store(), {"session-only", false, Scope::Local}), "");
   EXPECT_TRUE(reported(p_, "查询表项不存在。", "温馨提示"));
   clearReports(p_);
   EXPECT_FALSE(checkTimeout(store(), "session-only", kDomain));
   EXPECT_TRUE(reported(p_, "查询表项不存在。", "温馨提示"));
 
   // A long item whose pieces are gone reads as missing.
-  ASSERT_TRUE(storeSetItem(store(), "long", patternValue(300), false, kSession, -1));
+  ASSERT_TRUE(storeSetItem(store(), {"long", false, Scope::Session}, patternValue(300), -1));
   p_.inspect().exec("delete from offline_cache_ext");
   clearReports(p_);
-  EXPECT_EQ(storeGetItem(store(), kSession, "long", false), "");
+  EXPECT_EQ(storeGetItem(store(), {"long", false, Scope::Session}), "");
   EXPECT_TRUE(reported(p_, "查询表项不存在。", "温馨提示"));
 }
 
 struct TimeoutCase {
   LocalTime now;
-  int issession;
+  Scope scope;
   long long lSecond;
   const char* timeout;
 };
@@ -297,8 +297,8 @@ TEST_P(StoreItemsTest, TimeoutColumnFollowsTheLifetime) {
     SCOPED_TRACE(c.timeout);
     const std::string key = "t" + std::to_string(n++);
     p_.clock().set(c.now);
-    ASSERT_TRUE(storeSetItem(store(), key, "v", false, c.issession, c.lSecond));
-    EXPECT_EQ(rowColumn("timeout", key, kDomain, c.issession), std::vector<std::string>{c.timeout});
+    ASSERT_TRUE(storeSetItem(store(), {key, false, c.scope}, "v", c.lSecond));
+    EXPECT_EQ(rowColumn("timeout", key, kDomain, c.scope), std::vector<std::string>{c.timeout});
   }
 }
 
@@ -326,7 +326,7 @@ TEST_P(StoreItemsTest, ExpiryIsDecidedAtTheTimeoutsSecondPerFlavour) {
                  " s later");
     const std::string key = "e" + std::to_string(n++);
     p_.clock().set(testStartTime());
-    ASSERT_TRUE(storeSetItem(store(), key, "v", false, kLocal, c.lSecond));
+    ASSERT_TRUE(storeSetItem(store(), {key, false, Scope::Local}, "v", c.lSecond));
     p_.clock().advance(c.later);
     clearReports(p_);
 
@@ -346,7 +346,7 @@ TEST_P(StoreItemsTest, ExpiryIsDecidedAtTheTimeoutsSecondPerFlavour) {
 // still sorts between the days around it.
 TEST_P(StoreItemsTest, LeapDayTimeoutStillOrdersAsText) {
   p_.clock().set({2016, 2, 29, 12, 0, 0});
-  ASSERT_TRUE(storeSetItem(store(), "leap", "v", true, kLocal, 0));
+  ASSERT_TRUE(storeSetItem(store(), {"leap", true, Scope::Local}, "v", 0));
 
   p_.clock().set({2115, 2, 28, 23, 59, 59});
   EXPECT_TRUE(checkTimeout(store(), "leap", ""));
@@ -357,7 +357,7 @@ TEST_P(StoreItemsTest, LeapDayTimeoutStillOrdersAsText) {
 }
 
 TEST_P(StoreItemsTest, ExpiryCheckLooksInTheNamespaceItIsGiven) {
-  ASSERT_TRUE(storeSetItem(store(), "k", "v", false, kLocal, 0));
+  ASSERT_TRUE(storeSetItem(store(), {"k", false, Scope::Local}, "v", 0));
   clearReports(p_);
   EXPECT_TRUE(checkTimeout(store(), "k", kDomain));
   EXPECT_FALSE(checkTimeout(store(), "k", ""));

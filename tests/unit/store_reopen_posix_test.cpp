@@ -16,7 +16,6 @@
 namespace ofc::test {
 namespace {
 
-constexpr int kSession = 1;
 constexpr const char* kDomain = "a.com";
 
 // NPAPI: the shared connection is opened again after an error other than "database is locked",
@@ -42,7 +41,7 @@ TEST_F(StoreReopenTest, NpapiReopensAfterAnErrorOtherThanLocked) {
 
   // The first attempt fails on the old file (no such table); the second reads the new one.
   const unsigned pausesBefore = p.clock().sleepCount();
-  EXPECT_TRUE(storeSetItem(p.store(), "k", "v", false, kSession, -1));
+  EXPECT_TRUE(storeSetItem(p.store(), {"k", false, Scope::Session}, "v", -1));
   EXPECT_EQ(p.clock().sleepCount() - pausesBefore, 1u);
   EXPECT_EQ(p.column("select value from offline_cache"), std::vector<std::string>{"v"});
   EXPECT_TRUE(p.notices().take().empty());
@@ -58,7 +57,7 @@ TEST_F(StoreReopenTest, NpapiKeepsItsConnectionWhileTheFileIsLocked) {
   // Every attempt goes to the locked file it has open; the unlocked new file is never seen.
   const unsigned pausesBefore = p.clock().sleepCount();
   const uint64_t sleptBefore = p.clock().totalSleptMs();
-  EXPECT_FALSE(storeSetItem(p.store(), "k", "v", false, kSession, -1));
+  EXPECT_FALSE(storeSetItem(p.store(), {"k", false, Scope::Session}, "v", -1));
   EXPECT_GT(p.clock().sleepCount() - pausesBefore, 1u);
   EXPECT_LE(p.clock().totalSleptMs() - sleptBefore, 2000u);
   EXPECT_TRUE(reported(p, "仍然lock", "uniqueCheck"));

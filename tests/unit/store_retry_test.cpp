@@ -16,8 +16,6 @@
 namespace ofc::test {
 namespace {
 
-constexpr int kSession = 1;
-constexpr int kLocal = 0;
 constexpr const char* kDomain = "a.com";
 
 // A clock whose random numbers come from a script and which keeps every pause it was asked for;
@@ -97,7 +95,7 @@ TEST_P(StoreRetryTest, LockedReadGivesUpBeforeTheBudgetIsExceeded) {
     ASSERT_EQ(locker.exec("begin exclusive"), 0);
     clearReports(p_);
 
-    EXPECT_FALSE(storeSetItem(p_.store(), "k", "v", false, kSession, -1));
+    EXPECT_FALSE(storeSetItem(p_.store(), {"k", false, Scope::Session}, "v", -1));
 
     ASSERT_FALSE(p_.scriptedClock.pauses.empty());
     for (size_t i = 0; i < p_.scriptedClock.pauses.size(); ++i) {
@@ -131,7 +129,7 @@ TEST_P(StoreRetryTest, WriteSucceedsWhenTheLockIsReleasedInTime) {
     };
     clearReports(p_);
 
-    EXPECT_TRUE(storeSetItem(p_.store(), "k", lock, false, kSession, -1));
+    EXPECT_TRUE(storeSetItem(p_.store(), {"k", false, Scope::Session}, lock, -1));
     p_.scriptedClock.onSleep = nullptr;
 
     EXPECT_EQ(p_.scriptedClock.pauses.size(), 5u);
@@ -145,29 +143,41 @@ TEST_P(StoreRetryTest, WriteSucceedsWhenTheLockIsReleasedInTime) {
 TEST_P(StoreRetryTest, ReadsWaitOutALockReleasedInTime) {
   CacheStore& store = p_.store();
   const std::string longValue(9000, 'L');
-  ASSERT_TRUE(storeSetItem(store, "short", "s", false, kSession, -1));
-  ASSERT_TRUE(storeSetItem(store, "long", longValue, false, kSession, -1));
-  ASSERT_TRUE(storeSetItem(store, "local", "l", false, kLocal, 0));
+  ASSERT_TRUE(storeSetItem(store, {"short", false, Scope::Session}, "s", -1));
+  ASSERT_TRUE(storeSetItem(store, {"long", false, Scope::Session}, longValue, -1));
+  ASSERT_TRUE(storeSetItem(store, {"local", false, Scope::Local}, "l", 0));
   struct Case {
     const char* name;
     std::function<std::string()> read;
     std::string expected;
   };
   const std::vector<Case> cases = {
-      {"getItem short", [&] { return storeGetItem(store, kSession, "short", false); }, "s"},
-      {"getItem long", [&] { return storeGetItem(store, kSession, "long", false); }, longValue},
+      {"getItem short",
+       [&] {
+         return storeGetItem(store, {"short", false, Scope::Session});
+       },
+       "s"},
+      {"getItem long",
+       [&] {
+         return storeGetItem(store, {"long", false, Scope::Session});
+       },
+       longValue},
       {"containsKey",
-       [&] { return storeContainsKey(store, "long", false, kSession) ? "yes" : "no"; }, "yes"},
+       [&] {
+         return storeContainsKey(store, {"long", false, Scope::Session}) ? "yes" : "no";
+       },
+       "yes"},
       {"getLocalItem",
        [&] {
-         return checkTimeout(store, "local", kDomain) ? storeGetItem(store, kLocal, "local", false)
-                                                      : "expired";
+         return checkTimeout(store, "local", kDomain)
+                    ? storeGetItem(store, {"local", false, Scope::Local})
+                    : "expired";
        },
        "l"},
       {"containsLocalKey",
        [&] {
          return checkTimeout(store, "local", kDomain) &&
-                        storeContainsKey(store, "local", false, kLocal)
+                        storeContainsKey(store, {"local", false, Scope::Local})
                     ? "yes"
                     : "no";
        },
@@ -192,18 +202,18 @@ TEST_P(StoreRetryTest, ReadsWaitOutALockReleasedInTime) {
 // A lock held past the budget ends a read with the flavour's message, never with a wrong value.
 TEST_P(StoreRetryTest, ReadsGiveUpWithTheirMessageWhenTheLockStays) {
   CacheStore& store = p_.store();
-  ASSERT_TRUE(storeSetItem(store, "k", std::string(300, 'v'), false, kSession, -1));
+  ASSERT_TRUE(storeSetItem(store, {"k", false, Scope::Session}, std::string(300, 'v'), -1));
   Connection locker = p_.inspect();
   ASSERT_EQ(locker.exec("begin exclusive"), 0);
 
   clearReports(p_);
-  EXPECT_EQ(storeGetItem(store, kSession, "k", false), "");
+  EXPECT_EQ(storeGetItem(store, {"k", false, Scope::Session}), "");
   EXPECT_TRUE(reportedAs(p_, "数据库锁定", "stilllock", "checkhasext"));
   EXPECT_LE(slept(), budget());
 
   p_.scriptedClock.pauses.clear();
   clearReports(p_);
-  EXPECT_FALSE(storeContainsKey(store, "k", false, kSession));
+  EXPECT_FALSE(storeContainsKey(store, {"k", false, Scope::Session}));
   EXPECT_TRUE(reportedAs(p_, "getParent lock", nullptr, nullptr));
   EXPECT_FALSE(p_.scriptedClock.pauses.empty());
   EXPECT_LE(slept(), budget());
@@ -242,8 +252,8 @@ TEST_P(StoreRetryTest, ActivationUnderALockKeepsAFreshSession) {
 // as a whole: nothing of the new value is kept and the old one stays readable.
 TEST_P(StoreRetryTest, WriteLockHeldThroughoutChangesNothing) {
   const std::string oldLong(5000, 'o');
-  ASSERT_TRUE(storeSetItem(p_.store(), "long", oldLong, false, kSession, -1));
-  ASSERT_TRUE(storeSetItem(p_.store(), "short", "old", false, kSession, -1));
+  ASSERT_TRUE(storeSetItem(p_.store(), {"long", false, Scope::Session}, oldLong, -1));
+  ASSERT_TRUE(storeSetItem(p_.store(), {"short", false, Scope::Session}, "old", -1));
   const std::vector<std::string> before = p_.column(
       "select id || '|' || hasext || '|' || value || '|' || timeout from offline_cache "
       "order by id");
@@ -260,17 +270,27 @@ TEST_P(StoreRetryTest, WriteLockHeldThroughoutChangesNothing) {
   CacheStore& store = p_.store();
   const std::vector<Case> cases = {
       {"update short to long",
-       [&] { return storeSetItem(store, "short", std::string(9000, 'n'), false, kSession, -1); },
+       [&] {
+         return storeSetItem(store, {"short", false, Scope::Session}, std::string(9000, 'n'), -1);
+       },
        "更新操作失败", "更新操作失败", "tip"},
       {"update long to short",
-       [&] { return storeSetItem(store, "long", "new", false, kSession, -1); }, "更新操作失败",
-       "更新操作失败", "tip"},
-      {"insert", [&] { return storeSetItem(store, "new", "v", false, kSession, -1); },
+       [&] {
+         return storeSetItem(store, {"long", false, Scope::Session}, "new", -1);
+       },
+       "更新操作失败", "更新操作失败", "tip"},
+      {"insert",
+       [&] {
+         return storeSetItem(store, {"new", false, Scope::Session}, "v", -1);
+       },
        "执行操作失败", "执行操作失败", "tip"},
-      {"remove", [&] { return storeRemoveItem(store, "long", false, kSession); },
+      {"remove",
+       [&] {
+         return storeRemoveItem(store, {"long", false, Scope::Session});
+       },
        "database is locked", nullptr, nullptr},
-      {"clear", [&] { return storeClear(store, false, kSession); }, "database is locked", nullptr,
-       nullptr},
+      {"clear", [&] { return storeClear(store, false, Scope::Session); }, "database is locked",
+       nullptr, nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -286,7 +306,7 @@ TEST_P(StoreRetryTest, WriteLockHeldThroughoutChangesNothing) {
   EXPECT_EQ(p_.column("select id || '|' || hasext || '|' || value || '|' || timeout from "
                       "offline_cache order by id"),
             before);
-  EXPECT_EQ(storeGetItem(store, kSession, "long", false), oldLong);
+  EXPECT_EQ(storeGetItem(store, {"long", false, Scope::Session}), oldLong);
   EXPECT_EQ(p_.column("select count(*) from offline_cache_ext"), std::vector<std::string>{"2"});
 }
 

@@ -18,8 +18,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kSession = 1;
-
 class StoreUnicodeFolderTest : public ::testing::TestWithParam<Flavour> {};
 
 TEST_P(StoreUnicodeFolderTest, ChineseUserFolderHoldsTheStore) {
@@ -46,8 +44,8 @@ TEST_P(StoreUnicodeFolderTest, ChineseUserFolderHoldsTheStore) {
   ASSERT_EQ(store.storeFolder(), storeFolder);
 
   // Writes succeed only on the prepared file: any other path would be a file without tables.
-  EXPECT_TRUE(storeSetItem(store, "键", "value", false, kSession, -1));
-  EXPECT_EQ(storeGetItem(store, kSession, "键", false), "value");
+  EXPECT_TRUE(storeSetItem(store, {"键", false, Scope::Session}, "value", -1));
+  EXPECT_EQ(storeGetItem(store, {"键", false, Scope::Session}), "value");
   ASSERT_TRUE(writeUpdateState(*platform.ini, storeFolder, 3));
   EXPECT_EQ(readUpdateState(*platform.ini, storeFolder), 3);
   EXPECT_TRUE(notices.take().empty());

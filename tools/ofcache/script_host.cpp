@@ -1,15 +1,14 @@
 #include "script_host.h"
 
 #include <cmath>
-#include <functional>
 #include <limits>
-#include <map>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <vector>
 
 #include "desktop/update_state.h"
 #include "desktop_directives.h"
+#include "script/control_members.h"
 
 namespace ofc {
 namespace {
@@ -96,119 +95,37 @@ Json text(const std::u16string& value) {
   return utf16ToUtf8(value);
 }
 
-using Member = std::function<Json(CacheControl&, const Json& args)>;
-
-void expectArgs(const Json& args, size_t count) {
-  if (args.size() != count) throw FailedCall("bad parameter count");
+// A JSON argument coerced to the type the member's parameter declares.
+ControlValue controlArgument(ControlType type, const Json& value) {
+  switch (type) {
+    case ControlType::Text:
+      return textArgument(value);
+    case ControlType::Boolean:
+      return boolArgument(value);
+    case ControlType::Integer:
+      return intArgument(value);
+    case ControlType::None:
+      break;
+  }
+  throw FailedCall("type mismatch");
 }
 
-// The control's members with their typed parameters.
-const std::map<std::string, Member>& controlMembers() {
-  static const std::map<std::string, Member> members = {
-      {"setItem",
-       [](CacheControl& c, const Json& a) {
-         expectArgs(a, 3);
-         return Json(c.setItem(textArgument(a[0]), textArgument(a[1]), boolArgument(a[2])));
-       }},
-      {"setLocalItem",
-       [](CacheControl& c, const Json& a) {
-         expectArgs(a, 4);
-         return Json(c.setLocalItem(textArgument(a[0]), textArgument(a[1]), boolArgument(a[2]),
-                                    intArgument(a[3])));
-       }},
-      {"getItem",
-       [](CacheControl& c, const Json& a) {
-         expectArgs(a, 2);
-         return text(c.getItem(textArgument(a[0]), boolArgument(a[1])));
-       }},
-      {"removeItem",
-       [](CacheControl& c, const Json& a) {
-         expectArgs(a, 2);
-         return Json(c.removeItem(textArgument(a[0]), boolArgument(a[1])));
-       }},
-      {"clear",
-       [](CacheControl& c, const Json& a) {
-         expectArgs(a, 1);
-         return Json(c.clear(boolArgument(a[0])));
-       }},
-      {"containsKey",
-       [](CacheControl& c, const Json& a) {
-         expectArgs(a, 2);
-         return Json(c.containsKey(textArgument(a[0]), boolArgument(a[1])));
-       }},
-      {"getLocalItem",
-       [](CacheControl& c, const Json& a) {
-         expectArgs(a, 2);
-         return text(c.getLocalItem(textArgument(a[0]), boolArgument(a[1])));
-       }},
-      {"removeLocalItem",
-       [](CacheControl& c, const Json& a) {
-         expectArgs(a, 2);
-         return Json(c.removeLocalItem(textArgument(a[0]), boolArgument(a[1])));
-       }},
-      {"clearLocal",
-       [](CacheControl& c, const Json& a) {
-         expectArgs(a, 1);
-         return Json(c.clearLocal(boolArgument(a[0])));
-       }},
-      {"containsLocalKey",
-       [](CacheControl& c, const Json& a) {
-         expectArgs(a, 2);
-         return Json(c.containsLocalKey(textArgument(a[0]), boolArgument(a[1])));
-       }},
-      {"RunPlugin",
-       [](CacheControl& c, const Json& a) {
-         expectArgs(a, 1);
-         return Json(c.RunPlugin(textArgument(a[0])));
-       }},
-      {"getPluginAvailable",
-       [](CacheControl& c, const Json& a) {
-         expectArgs(a, 0);
-         return Json(c.getPluginAvailable());
-       }},
-      {"alertMsg",
-       [](CacheControl& c, const Json& a) {
-         expectArgs(a, 0);
-         c.alertMsg();
-         return Json(nullptr);
-       }},
-      {"getPluginLastErr",
-       [](CacheControl& c, const Json& a) {
-         expectArgs(a, 1);
-         return text(c.getPluginLastErr(boolArgument(a[0])));
-       }},
-      {"getSerialNumber",
-       [](CacheControl& c, const Json& a) {
-         expectArgs(a, 0);
-         return text(c.getSerialNumber());
-       }},
-      {"getMacNumber",
-       [](CacheControl& c, const Json& a) {
-         expectArgs(a, 0);
-         return text(c.getMacNumber());
-       }},
-      {"openBookingForm",
-       [](CacheControl& c, const Json& a) {
-         expectArgs(a, 3);
-         return Json(c.openBookingForm(textArgument(a[0]), textArgument(a[1]), textArgument(a[2])));
-       }},
-      {"openWendmark",
-       [](CacheControl& c, const Json& a) {
-         expectArgs(a, 2);
-         return Json(c.openWendmark(textArgument(a[0]), textArgument(a[1])));
-       }},
-      {"sendMsgToWendtalk",
-       [](CacheControl& c, const Json& a) {
-         expectArgs(a, 2);
-         return Json(c.sendMsgToWendtalk(textArgument(a[0]), textArgument(a[1])));
-       }},
-      {"GetActiveVersion",
-       [](CacheControl& c, const Json& a) {
-         expectArgs(a, 0);
-         return text(c.GetActiveVersion());
-       }},
-  };
-  return members;
+Json controlResult(const ControlValue& value) {
+  if (const auto* t = std::get_if<std::u16string>(&value)) return text(*t);
+  if (const auto* n = std::get_if<int32_t>(&value)) return *n;
+  if (const auto* b = std::get_if<bool>(&value)) return *b;
+  return nullptr;
+}
+
+Json callControl(CacheControl& control, const std::string& name, const Json& args) {
+  const ControlMember* member = findControlMember(name);
+  if (!member || member->property) throw FailedCall("unknown name");
+  if (args.size() != member->parameters.size()) throw FailedCall("bad parameter count");
+  ControlArgs values;
+  for (size_t i = 0; i < args.size(); ++i) {
+    values.push_back(controlArgument(member->parameters[i], args[i]));
+  }
+  return controlResult(member->call(control, values));
 }
 
 // The user's application-data folder beside a documents folder of the host's choice.
@@ -295,7 +212,7 @@ std::string ScriptHost::handleLine(const std::string& line) {
         fixedClock_->advance(args[0].get<long long>());
       } else if (name == "#get" && args.size() == 1 && args[0] == "DoMain") {
         if (control_) {
-          result = text(control_->DoMain());
+          result = controlResult(findControlMember("DoMain")->call(*control_, {}));
         } else {
           ScriptValue value;
           object_->getProperty("DoMain", value);
@@ -303,7 +220,7 @@ std::string ScriptHost::handleLine(const std::string& line) {
         }
       } else if (name == "#set" && args.size() == 2 && args[0] == "DoMain") {
         if (control_) {
-          control_->setDoMain(textArgument(args[1]));
+          findControlMember("DoMain")->put(*control_, textArgument(args[1]));
         } else {
           ok = object_->setProperty("DoMain", scriptArgument(args[1]));
         }
@@ -320,10 +237,7 @@ std::string ScriptHost::handleLine(const std::string& line) {
         throw BadLine("unknown directive: " + name);
       }
     } else if (control_) {
-      const auto& members = controlMembers();
-      const auto member = members.find(name);
-      if (member == members.end()) throw FailedCall("unknown name");
-      result = member->second(*control_, args);
+      result = callControl(*control_, name, args);
     } else {
       std::vector<ScriptValue> values;
       for (const Json& arg : args) values.push_back(scriptArgument(arg));

@@ -1,0 +1,135 @@
+#include "script/control_members.h"
+
+namespace ofc {
+namespace {
+
+using T = ControlType;
+
+const std::u16string& text(const ControlArgs& args, size_t i) {
+  return std::get<std::u16string>(args[i]);
+}
+bool flag(const ControlArgs& args, size_t i) {
+  return std::get<bool>(args[i]);
+}
+int32_t number(const ControlArgs& args, size_t i) {
+  return std::get<int32_t>(args[i]);
+}
+
+ControlMember method(const char* name, int32_t dispid, std::vector<ControlType> parameters,
+                     ControlType result,
+                     std::function<ControlValue(CacheControl&, const ControlArgs&)> call) {
+  return ControlMember{name, dispid, std::move(parameters), result, false, std::move(call), {}};
+}
+
+std::vector<ControlMember> makeMembers() {
+  std::vector<ControlMember> members;
+  members.push_back(ControlMember{
+      "DoMain",
+      1,
+      {},
+      T::Text,
+      true,
+      [](CacheControl& c, const ControlArgs&) -> ControlValue { return c.DoMain(); },
+      [](CacheControl& c, const ControlValue& v) { c.setDoMain(std::get<std::u16string>(v)); }});
+  members.push_back(method("setItem", 2, {T::Text, T::Text, T::Boolean}, T::Boolean,
+                           [](CacheControl& c, const ControlArgs& a) -> ControlValue {
+                             return c.setItem(text(a, 0), text(a, 1), flag(a, 2));
+                           }));
+  members.push_back(method("setLocalItem", 3, {T::Text, T::Text, T::Boolean, T::Integer},
+                           T::Boolean, [](CacheControl& c, const ControlArgs& a) -> ControlValue {
+                             return c.setLocalItem(text(a, 0), text(a, 1), flag(a, 2),
+                                                   number(a, 3));
+                           }));
+  members.push_back(method("getItem", 4, {T::Text, T::Boolean}, T::Text,
+                           [](CacheControl& c, const ControlArgs& a) -> ControlValue {
+                             return c.getItem(text(a, 0), flag(a, 1));
+                           }));
+  members.push_back(method("removeItem", 5, {T::Text, T::Boolean}, T::Boolean,
+                           [](CacheControl& c, const ControlArgs& a) -> ControlValue {
+                             return c.removeItem(text(a, 0), flag(a, 1));
+                           }));
+  members.push_back(method(
+      "clear", 6, {T::Boolean}, T::Boolean,
+      [](CacheControl& c, const ControlArgs& a) -> ControlValue { return c.clear(flag(a, 0)); }));
+  members.push_back(method("containsKey", 7, {T::Text, T::Boolean}, T::Boolean,
+                           [](CacheControl& c, const ControlArgs& a) -> ControlValue {
+                             return c.containsKey(text(a, 0), flag(a, 1));
+                           }));
+  members.push_back(method("getLocalItem", 8, {T::Text, T::Boolean}, T::Text,
+                           [](CacheControl& c, const ControlArgs& a) -> ControlValue {
+                             return c.getLocalItem(text(a, 0), flag(a, 1));
+                           }));
+  members.push_back(method("removeLocalItem", 9, {T::Text, T::Boolean}, T::Boolean,
+                           [](CacheControl& c, const ControlArgs& a) -> ControlValue {
+                             return c.removeLocalItem(text(a, 0), flag(a, 1));
+                           }));
+  members.push_back(method("clearLocal", 10, {T::Boolean}, T::Boolean,
+                           [](CacheControl& c, const ControlArgs& a) -> ControlValue {
+                             return c.clearLocal(flag(a, 0));
+                           }));
+  members.push_back(method("containsLocalKey", 11, {T::Text, T::Boolean}, T::Boolean,
+                           [](CacheControl& c, const ControlArgs& a) -> ControlValue {
+                             return c.containsLocalKey(text(a, 0), flag(a, 1));
+                           }));
+  members.push_back(method("RunPlugin", 12, {T::Text}, T::Boolean,
+                           [](CacheControl& c, const ControlArgs& a) -> ControlValue {
+                             return c.RunPlugin(text(a, 0));
+                           }));
+  members.push_back(method(
+      "getPluginAvailable", 13, {}, T::Boolean,
+      [](CacheControl& c, const ControlArgs&) -> ControlValue { return c.getPluginAvailable(); }));
+  members.push_back(
+      method("alertMsg", 14, {}, T::None, [](CacheControl& c, const ControlArgs&) -> ControlValue {
+        c.alertMsg();
+        return std::monostate();
+      }));
+  members.push_back(method("getPluginLastErr", 15, {T::Boolean}, T::Text,
+                           [](CacheControl& c, const ControlArgs& a) -> ControlValue {
+                             return c.getPluginLastErr(flag(a, 0));
+                           }));
+  members.push_back(method(
+      "getSerialNumber", 16, {}, T::Text,
+      [](CacheControl& c, const ControlArgs&) -> ControlValue { return c.getSerialNumber(); }));
+  members.push_back(
+      method("getMacNumber", 17, {}, T::Text,
+             [](CacheControl& c, const ControlArgs&) -> ControlValue { return c.getMacNumber(); }));
+  members.push_back(method("openBookingForm", 18, {T::Text, T::Text, T::Text}, T::Boolean,
+                           [](CacheControl& c, const ControlArgs& a) -> ControlValue {
+                             return c.openBookingForm(text(a, 0), text(a, 1), text(a, 2));
+                           }));
+  members.push_back(method("openWendmark", 19, {T::Text, T::Text}, T::Boolean,
+                           [](CacheControl& c, const ControlArgs& a) -> ControlValue {
+                             return c.openWendmark(text(a, 0), text(a, 1));
+                           }));
+  members.push_back(method("sendMsgToWendtalk", 20, {T::Text, T::Text}, T::Integer,
+                           [](CacheControl& c, const ControlArgs& a) -> ControlValue {
+                             return c.sendMsgToWendtalk(text(a, 0), text(a, 1));
+                           }));
+  members.push_back(method(
+      "GetActiveVersion", 21, {}, T::Text,
+      [](CacheControl& c, const ControlArgs&) -> ControlValue { return c.GetActiveVersion(); }));
+  return members;
+}
+
+}  // namespace
+
+const std::vector<ControlMember>& controlMembers() {
+  static const std::vector<ControlMember> members = makeMembers();
+  return members;
+}
+
+const ControlMember* findControlMember(std::string_view name) {
+  for (const ControlMember& member : controlMembers()) {
+    if (name == member.name) return &member;
+  }
+  return nullptr;
+}
+
+const ControlMember* findControlMember(int32_t dispid) {
+  for (const ControlMember& member : controlMembers()) {
+    if (member.dispid == dispid) return &member;
+  }
+  return nullptr;
+}
+
+}  // namespace ofc

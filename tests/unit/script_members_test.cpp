@@ -1,0 +1,36 @@
+// The two member lists agree: the NPAPI plug-in answers every method of the control under the
+// same name, except the two it does without (the DoMain property is its own, and it has no
+// RunPlugin), and adds only its two test members. Dispatch ids run 1 to 21 without a gap, so a
+// row cannot be dropped or given another row's id.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+#include "script/control_members.h"
+#include "script/npapi_members.h"
+
+namespace ofc {
+namespace {
+
+TEST(ScriptMembersTest, BothFlavoursListTheSameMethods) {
+  std::set<std::string> control;
+  int32_t expectedId = 1;
+  for (const ControlMember& member : controlMembers()) {
+    EXPECT_EQ(member.dispid, expectedId++) << member.name;
+    EXPECT_EQ(findControlMember(member.dispid), &member);
+    EXPECT_EQ(member.property, member.put != nullptr) << member.name;
+    if (!member.property) control.insert(member.name);
+  }
+  EXPECT_EQ(expectedId, 22);
+  std::set<std::string> npapi;
+  for (const NpapiMember& member : npapiMembers()) {
+    EXPECT_TRUE(npapi.insert(member.name).second) << "listed twice: " << member.name;
+  }
+  control.erase("RunPlugin");
+  control.insert({"CallDll", "CallTest"});
+  EXPECT_EQ(npapi, control);
+}
+
+}  // namespace
+}  // namespace ofc
