@@ -1,6 +1,6 @@
 // Shared pieces of the unit tests: a prepared store in a fresh temporary folder, a platform with
-// a clock that stands still (sleeps pass at once), recorded notices and standard output, folders
-// the test picks, and a fake desktop.
+// a clock that stands still (sleeps pass at once), recorded notices, standard output and standard
+// error, folders the test picks, and a fake desktop.
 #pragma once
 
 #include <memory>
@@ -49,6 +49,7 @@ class TestProcess {
   FixedClock& clock() { return clock_; }
   RecordingNotices& notices() { return notices_; }
   RecordingOutput& output() { return output_; }
+  RecordingOutput& errors() { return errors_; }
   FakeDesktop& desktop() { return desktop_; }
   const std::string& storeFolder() const { return folder_.path(); }
   std::string databasePath() const { return folder_.path() + "ofcache.db"; }
@@ -64,6 +65,7 @@ class TestProcess {
   FixedClock clock_;
   RecordingNotices notices_;
   RecordingOutput output_;
+  RecordingOutput errors_;
   FakeDesktop desktop_;
   FakeFolders folders_;
   std::unique_ptr<ProcessState> process_;
