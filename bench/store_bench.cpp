@@ -21,8 +21,8 @@
 #include <vector>
 
 #include "platform/code_pages.h"
+#include "platform/fakes/recording_notices.h"
 #include "platform/platform.h"
-#include "platform/recording_notices.h"
 #include "script/control_methods.h"
 #include "script/npapi_methods.h"
 #include "script/process_state.h"

@@ -6,11 +6,11 @@
 #include <memory>
 #include <string>
 
-#include "platform/fake_desktop.h"
-#include "platform/fixed_clock.h"
+#include "platform/fakes/fake_desktop.h"
+#include "platform/fakes/fixed_clock.h"
+#include "platform/fakes/recording_notices.h"
+#include "platform/fakes/recording_output.h"
 #include "platform/platform.h"
-#include "platform/recording_notices.h"
-#include "platform/recording_output.h"
 #include "script/process_state.h"
 #include "store/connection.h"
 
