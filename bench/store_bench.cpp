@@ -69,7 +69,7 @@ class PreparedFolder {
       return;
     }
     path_ = pattern + "/";
-    if (!ofc::prepareDatabase(path_, error_)) return;
+    if (!ofc::writePreparedDatabase(path_ + "ofcache.db", error_)) return;
     if (journal == Journal::Wal) switchToWal();
   }
   ~PreparedFolder() {

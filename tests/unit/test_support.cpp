@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <random>
 
-#include "store/prepared_database.h"
+#include "ofcache/prepared_folder.h"
 
 namespace ofc::test {
 
