@@ -21,8 +21,8 @@
 #include <vector>
 
 #include "platform/code_pages.h"
+#include "platform/fakes/recording_notices.h"
 #include "platform/platform.h"
-#include "platform/recording_notices.h"
 #include "script/control_methods.h"
 #include "script/npapi_methods.h"
 #include "script/process_state.h"
@@ -68,7 +68,7 @@ class PreparedFolder {
       return;
     }
     path_ = pattern + "/";
-    if (!ofc::prepareDatabase(path_, error_)) return;
+    if (!ofc::writePreparedDatabase(path_ + "ofcache.db", error_)) return;
     if (journal == Journal::Wal) switchToWal();
   }
   ~PreparedFolder() {

@@ -4,10 +4,11 @@ namespace ofc {
 
 // Each system{Service}() comes from the implementation of the target system.
 Platform systemPlatform() {
-  return Platform{&systemClock(),     &systemCodePages(),      &systemIniFiles(),
-                  &systemFolders(),   &systemNotices(),        &systemStandardOutput(),
-                  &systemVolumes(),   &systemNetBios(),        &systemRegistry(),
-                  &systemProcesses(), &systemDesktopWindows(), &systemPrograms()};
+  return Platform{&systemClock(),         &systemCodePages(), &systemIniFiles(),
+                  &systemFolders(),       &systemNotices(),   &systemStandardOutput(),
+                  &systemStandardError(), &systemVolumes(),   &systemNetBios(),
+                  &systemRegistry(),      &systemProcesses(), &systemDesktopWindows(),
+                  &systemPrograms()};
 }
 
 }  // namespace ofc

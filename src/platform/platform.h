@@ -23,7 +23,8 @@ struct Platform {
   IniFiles* ini;
   Folders* folders;
   Notices* notices;
-  StandardOutput* output;
+  StandardOutput* output;  // standard output
+  StandardOutput* errors;  // standard error
   Volumes* volumes;
   NetBios* netbios;
   Registry* registry;

@@ -6,25 +6,33 @@
 namespace ofc {
 namespace {
 
-// The C library's standard output, flushed at once so that lines from a plug-in reach a reader
+// One of the C library's streams, flushed at once so that lines from a plug-in reach a reader
 // even when the host never flushes.
-class ProcessStandardOutput : public StandardOutput {
+class ProcessStream : public StandardOutput {
  public:
+  explicit ProcessStream(std::FILE* stream) : stream_(stream) {}
+
   void write(std::string_view bytes) override {
     std::lock_guard<std::mutex> lock(mutex_);
-    std::fwrite(bytes.data(), 1, bytes.size(), stdout);
-    std::fflush(stdout);
+    std::fwrite(bytes.data(), 1, bytes.size(), stream_);
+    std::fflush(stream_);
   }
 
  private:
+  std::FILE* const stream_;
   std::mutex mutex_;
 };
 
 }  // namespace
 
 StandardOutput& systemStandardOutput() {
-  static ProcessStandardOutput output;
+  static ProcessStream output(stdout);
   return output;
+}
+
+StandardOutput& systemStandardError() {
+  static ProcessStream errors(stderr);
+  return errors;
 }
 
 }  // namespace ofc

@@ -1,5 +1,6 @@
-// Standard output: where the product's few diagnostic lines go, as bytes. The script host and
-// tests put a recording output in its place. Thread-safe.
+// Standard output and standard error: where the product's few diagnostic lines go, as bytes (the
+// machine-identity lines to standard output, the store's failure lines to standard error). The
+// script host and tests put a recording output in their place. Thread-safe.
 #pragma once
 
 #include <string_view>
@@ -13,5 +14,6 @@ class StandardOutput {
 };
 
 StandardOutput& systemStandardOutput();
+StandardOutput& systemStandardError();
 
 }  // namespace ofc

@@ -2,8 +2,6 @@
 
 #include <sqlite3.h>
 
-#include <cstdio>
-
 #include "store/stamp_heartbeat.h"
 #include "store/sweep.h"
 
@@ -118,7 +116,7 @@ void CacheStore::openSharedConnection() {
   ++sharedUsers_;
   if (shared_.open(databasePath())) return;
   const std::string message = shared_.errorMessage();
-  std::fprintf(stderr, kOpenFailedLine, message.c_str());
+  platform_.errors->write(openFailedLine(message));
   sink_.showNotice(message, "tipO");
 }
 

@@ -47,13 +47,6 @@ class Lease {
 
  private:
   friend class CacheStore;
-  class StampHeartbeat;
-
-  // Owns a heartbeat without needing its definition: the heartbeat stops when this goes.
-  struct StampHeartbeatDeleter {
-    void operator()(StampHeartbeat* heartbeat) const;
-  };
-  using HeartbeatHandle = std::unique_ptr<StampHeartbeat, StampHeartbeatDeleter>;
   Lease(CacheStore& store, Connection* shared);
 
   CacheStore* store_;

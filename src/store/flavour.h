@@ -15,16 +15,12 @@ struct Flavour {
   bool sharedConnection;
   // A local item is alive while now < timeout (ActiveX) or now <= timeout (NPAPI).
   bool aliveAtTimeout;
-  // ActiveX item methods pass the update gate first.
-  bool updateGate;
 
   bool isNpapi() const { return kind == FlavourKind::Npapi; }
   bool isActiveX() const { return kind == FlavourKind::ActiveX; }
 
-  static constexpr Flavour activeX() {
-    return Flavour{FlavourKind::ActiveX, 3000, false, false, true};
-  }
-  static constexpr Flavour npapi() { return Flavour{FlavourKind::Npapi, 2000, true, true, false}; }
+  static constexpr Flavour activeX() { return Flavour{FlavourKind::ActiveX, 3000, false, false}; }
+  static constexpr Flavour npapi() { return Flavour{FlavourKind::Npapi, 2000, true, true}; }
 };
 
 }  // namespace ofc

@@ -2,7 +2,6 @@
 
 #include <sqlite3.h>
 
-#include <cstdio>
 #include <cstdlib>
 
 namespace ofc {
@@ -41,7 +40,7 @@ RetryOutcome retryLoop(CacheStore& store, Lease& lease, const Attempt& attempt, 
     }
     if (lastError) *lastError = error;
     if (flavour.isActiveX() && log == FailureLog::StandardError) {
-      std::fprintf(stderr, kOpenFailedLine, error.c_str());
+      store.platform().errors->write(openFailedLine(error));
     }
     if (flavour.isNpapi() && error != kLockedMessage) lease.reopen();
 

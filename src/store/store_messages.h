@@ -2,6 +2,8 @@
 // flavour a caption for its message box.
 #pragma once
 
+#include <string>
+
 namespace ofc {
 
 struct StoreMessage {
@@ -20,7 +22,10 @@ inline constexpr StoreMessage kInsertFailed{"执行操作失败", "执行操作�
 inline constexpr StoreMessage kUpdateFailed{"更新操作失败", "更新操作失败", "tip"};
 }  // namespace messages
 
-// The line written to standard error when a statement or the database open fails.
-inline constexpr const char* kOpenFailedLine = "无法打开数据库: %s\n";
+// The line written to standard error when a statement or the database open fails, with SQLite's
+// message.
+inline std::string openFailedLine(const std::string& sqliteMessage) {
+  return "无法打开数据库: " + sqliteMessage + "\n";
+}
 
 }  // namespace ofc

@@ -17,9 +17,9 @@
 #include <vector>
 
 #include "desktop/machine_identity.h"
+#include "ofcache/prepared_folder.h"
 #include "ofcache/script_host.h"
 #include "platform/code_pages.h"
-#include "store/prepared_database.h"
 
 namespace ofc {
 namespace {

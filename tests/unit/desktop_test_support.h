@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/fake_desktop.h"
+#include "platform/fakes/fake_desktop.h"
 #include "script/control_methods.h"
 #include "script/npapi_methods.h"
 #include "test_support.h"

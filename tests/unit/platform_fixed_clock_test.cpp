@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/fixed_clock.h"
+#include "platform/fakes/fixed_clock.h"
 
 namespace ofc {
 namespace {

@@ -12,6 +12,7 @@
 
 #include "flavour_param.h"
 #include "store/item_ops.h"
+#include "store/retry.h"
 #include "test_support.h"
 
 namespace ofc::test {
@@ -89,6 +90,31 @@ TEST_P(StoreFailuresTest, DatabaseWithoutTablesFailsEveryOperation) {
       << "no table is created";
 }
 
+// A statement that keeps failing leaves SQLite's message on standard error once per attempt in
+// the ActiveX flavour, through the platform's error stream; the NPAPI flavour writes nothing.
+// Standard output stays clean either way.
+TEST_P(StoreFailuresTest, FailedStatementWritesItsLineToStandardError) {
+  TestProcess p(GetParam(), /*prepareDatabase=*/false);
+  std::ofstream(p.databasePath()).close();
+  activate(p, kDomain);
+  p.errors().take();
+  const unsigned pausesBefore = p.clock().sleepCount();
+
+  EXPECT_FALSE(execWithRetry(p.store(), "delete from offline_cache"));
+
+  // Each attempt but the last is followed by a pause.
+  const unsigned attempts = p.clock().sleepCount() - pausesBefore + 1;
+  ASSERT_GT(attempts, 1u);
+  std::string expected;
+  if (GetParam().isActiveX()) {
+    for (unsigned i = 0; i < attempts; ++i) {
+      expected += "无法打开数据库: no such table: offline_cache\n";
+    }
+  }
+  EXPECT_EQ(p.errors().take(), expected);
+  EXPECT_EQ(p.output().take(), "");
+}
+
 // ActiveX: each step opens the file itself and fails with SQLite's message where the write
 // reports it; the folder is not created.
 TEST(StoreMissingFolderTest, ActiveXOperationsFailWithTheOpenError) {
@@ -130,6 +156,8 @@ TEST(StoreMissingFolderTest, NpapiReportsTheFailedOpenOnceThenFailsQuietly) {
   EXPECT_EQ(atActivation[0].text, sqlite3_errstr(SQLITE_CANTOPEN));
   EXPECT_EQ(atActivation[0].caption, std::optional<std::string>("tipO"));
   EXPECT_EQ(lastError(p), sqlite3_errstr(SQLITE_CANTOPEN));
+  EXPECT_EQ(p.errors().take(),
+            std::string("无法打开数据库: ") + sqlite3_errstr(SQLITE_CANTOPEN) + "\n");
   EXPECT_FALSE(p.store().connected());
 
   clearReports(p);
@@ -144,6 +172,7 @@ TEST(StoreMissingFolderTest, NpapiReportsTheFailedOpenOnceThenFailsQuietly) {
   EXPECT_TRUE(reported(p, "查询表项不存在。", "温馨提示"));
 
   EXPECT_EQ(p.clock().sleepCount(), 0u);
+  EXPECT_EQ(p.errors().take(), "");
   EXPECT_FALSE(std::filesystem::exists(missing));
 }
 

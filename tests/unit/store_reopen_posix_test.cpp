@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "flavour_param.h"
+#include "ofcache/prepared_folder.h"
 #include "store/item_ops.h"
-#include "store/prepared_database.h"
 #include "test_support.h"
 
 namespace ofc::test {

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <random>
 
-#include "store/prepared_database.h"
+#include "ofcache/prepared_folder.h"
 
 namespace ofc::test {
 
@@ -55,6 +55,7 @@ void TestProcess::setUp(const Flavour& flavour, bool prepare, Clock& clock) {
   platform.notices = &notices_;
   platform.folders = &folders_;
   platform.output = &output_;
+  platform.errors = &errors_;
   desktop_.install(platform);
   process_ = std::make_unique<ProcessState>(flavour, platform);
   process_->store().setStoreFolderOverride(folder_.path());

@@ -1,16 +1,16 @@
 // Shared pieces of the unit tests: a prepared store in a fresh temporary folder, a platform with
-// a clock that stands still (sleeps pass at once), recorded notices and standard output, folders
-// the test picks, and a fake desktop.
+// a clock that stands still (sleeps pass at once), recorded notices, standard output and standard
+// error, folders the test picks, and a fake desktop.
 #pragma once
 
 #include <memory>
 #include <string>
 
-#include "platform/fake_desktop.h"
-#include "platform/fixed_clock.h"
+#include "platform/fakes/fake_desktop.h"
+#include "platform/fakes/fixed_clock.h"
+#include "platform/fakes/recording_notices.h"
+#include "platform/fakes/recording_output.h"
 #include "platform/platform.h"
-#include "platform/recording_notices.h"
-#include "platform/recording_output.h"
 #include "script/process_state.h"
 #include "store/connection.h"
 
@@ -49,6 +49,7 @@ class TestProcess {
   FixedClock& clock() { return clock_; }
   RecordingNotices& notices() { return notices_; }
   RecordingOutput& output() { return output_; }
+  RecordingOutput& errors() { return errors_; }
   FakeDesktop& desktop() { return desktop_; }
   const std::string& storeFolder() const { return folder_.path(); }
   std::string databasePath() const { return folder_.path() + "ofcache.db"; }
@@ -64,6 +65,7 @@ class TestProcess {
   FixedClock clock_;
   RecordingNotices notices_;
   RecordingOutput output_;
+  RecordingOutput errors_;
   FakeDesktop desktop_;
   FakeFolders folders_;
   std::unique_ptr<ProcessState> process_;

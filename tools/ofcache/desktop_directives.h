@@ -13,7 +13,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "platform/fake_desktop.h"
+#include "platform/fakes/fake_desktop.h"
 
 namespace ofc {
 

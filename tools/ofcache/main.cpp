@@ -8,8 +8,8 @@
 #include "host_options.h"
 #include "platform/code_pages.h"
 #include "platform/command_line.h"
+#include "prepared_folder.h"
 #include "script_host.h"
-#include "store/prepared_database.h"
 
 int main(int argc, char** argv) {
   const std::vector<std::string> arguments = ofc::commandLineArguments(argc, argv);

@@ -9,10 +9,10 @@
 #include <string>
 
 #include "host_options.h"
-#include "platform/fake_desktop.h"
-#include "platform/fixed_clock.h"
-#include "platform/recording_notices.h"
-#include "platform/recording_output.h"
+#include "platform/fakes/fake_desktop.h"
+#include "platform/fakes/fixed_clock.h"
+#include "platform/fakes/recording_notices.h"
+#include "platform/fakes/recording_output.h"
 #include "script/control_methods.h"
 #include "script/npapi_methods.h"
 #include "script/process_state.h"

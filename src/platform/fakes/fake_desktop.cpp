@@ -1,4 +1,4 @@
-#include "platform/fake_desktop.h"
+#include "platform/fakes/fake_desktop.h"
 
 #include <utility>
 

@@ -1,4 +1,4 @@
-#include "platform/fixed_clock.h"
+#include "platform/fakes/fixed_clock.h"
 
 #include <chrono>
 #include <thread>

@@ -1,4 +1,4 @@
-#include "platform/recording_output.h"
+#include "platform/fakes/recording_output.h"
 
 #include <utility>
 

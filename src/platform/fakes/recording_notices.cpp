@@ -1,4 +1,4 @@
-#include "platform/recording_notices.h"
+#include "platform/fakes/recording_notices.h"
 
 #include <utility>
 

@@ -1,5 +1,6 @@
-// A standard output that keeps what is written instead of printing it. The script host uses it
-// so that diagnostic lines do not mix with its answers; tests read the lines back. Thread-safe.
+// A standard output or error that keeps what is written instead of printing it. The script host
+// uses it so that diagnostic lines do not mix with its answers; tests read the lines back.
+// Thread-safe.
 #pragma once
 
 #include <mutex>
