@@ -55,6 +55,7 @@ void startProgram(const Companion& companion, const std::string& program,
 // Starts the booking program with the booking command line, as one argument. The NPAPI flavour
 // builds both texts in 264-byte buffers: what does not fit is not started, for a cut path or
 // command would start something else.
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): the page's three texts in its order
 void startBooking(const Companion& companion, const std::string& program,
                   const std::string& strBusinessType, const std::string& strTransportType,
                   const std::string& strBookingData) {
@@ -69,6 +70,7 @@ void startBooking(const Companion& companion, const std::string& program,
 }
 
 // Asks the question and opens the address when the user presses OK.
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): the question and its address go as a pair
 void askToDownload(const Companion& companion, const std::string& question,
                    const std::string& address) {
   if (companion.notices.showNotice(question, kBookingCaption, kNoticeOkCancel) != kButtonOk) {

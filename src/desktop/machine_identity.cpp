@@ -55,6 +55,7 @@ std::string serialWorkText(uint32_t volumeSerial) {
   return (std::to_string(reversed) + kSerialConstant).substr(0, kSerialWorkChars);
 }
 
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): each caller names both in one table row
 int32_t serialGroup(std::string_view workText, int32_t multiplier, int index) {
   if (index < 0 || index >= kGroups) return 0;
   int32_t value = 0;

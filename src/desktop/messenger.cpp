@@ -102,6 +102,7 @@ std::string commandRecordBytes(const Companion& companion, const std::string& co
   return bytes;
 }
 
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): the script member's own parameters
 int sendMsgToWendtalk(const Companion& companion, const std::string& strUserId,
                       const std::string& strCommand) {
   if (!isMessengerRunning(companion) && !isMessengerWindowAlive(companion)) {

@@ -151,6 +151,7 @@ bool FakeDesktop::isWow64Process() {
   return wow64_;
 }
 
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): the interface's own parameters
 std::string FakeDesktop::windowText(WindowHandle window, size_t maxUnits) {
   std::lock_guard<std::mutex> lock(mutex_);
   const auto found = windows_.find(window);

@@ -46,6 +46,7 @@ class Converter {
   Converter(const Converter&) = delete;
   Converter& operator=(const Converter&) = delete;
 
+  // NOLINTNEXTLINE(performance-no-int-to-ptr): iconv_open's failure value is (iconv_t)-1
   bool ok() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
 
   // Converts from `in` onwards into out_ until the input is used up (returns 0) or a byte

@@ -99,6 +99,7 @@ bool keyLine(std::string_view line, std::string_view& key) {
 }
 
 // The first line holding the key in a section of that name.
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): section then key, as every INI call
 size_t findKey(const IniText& ini, std::string_view section, std::string_view key) {
   bool inSection = false;
   for (size_t i = 0; i < ini.lines.size(); ++i) {
@@ -181,6 +182,7 @@ bool writeAll(int fd, const std::string& data) {
 
 // Writes the text to a new file beside the target and renames it over the target, so readers
 // see either the old or the new file, never a part.
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): path then content, as every file write
 bool replaceFile(const std::string& path, const std::string& content) {
   static std::atomic<unsigned> counter{0};
   struct stat old {};
@@ -234,6 +236,7 @@ class PosixIniFiles : public IniFiles {
     return lookup(section, key, path, value) ? value : def;
   }
 
+  // NOLINTNEXTLINE(bugprone-easily-swappable-parameters): the private-profile call's order
   bool writeString(const std::string& section, const std::string& key, const std::string& value,
                    const std::string& path) override {
     const std::string_view sectionName = trim(section);
@@ -269,6 +272,7 @@ class PosixIniFiles : public IniFiles {
   }
 
  private:
+  // NOLINTNEXTLINE(bugprone-easily-swappable-parameters): the private-profile call's order
   bool lookup(const std::string& section, const std::string& key, const std::string& path,
               std::string& value) {
     std::lock_guard<std::mutex> lock(mutex_);
