@@ -52,7 +52,7 @@ void startProgram(const Companion& companion, const std::string& program,
   companion.platform.programs->shellExecute(launch);
 }
 
-// Starts the booking program with the booking command line, as one argument. The NPAPI flavour
+// Starts the booking program with the booking command line. The NPAPI flavour
 // builds both texts in 264-byte buffers: what does not fit is not started, for a cut path or
 // command would start something else.
 // NOLINTNEXTLINE(bugprone-easily-swappable-parameters): the page's three texts in its order
@@ -66,7 +66,8 @@ void startBooking(const Companion& companion, const std::string& program,
                                       !fitsBuffer(companion, commandLine, kCommandBufferBytes))) {
     return;
   }
-  startProgram(companion, program, quoteArgument(commandLine));
+  // The booking program parses its parameter text itself: it gets the text as written.
+  startProgram(companion, program, commandLine);
 }
 
 // Asks the question and opens the address when the user presses OK.

@@ -77,17 +77,17 @@ TEST_P(BookingTest, ThreeTexts) {
   }
 }
 
-// Page text stays one argument of the booking program, whatever blanks and quotes it holds; the
-// NPAPI flavour passes the ANSI form (code page 936 has no ก).
-TEST_P(BookingTest, PageTextStaysOneArgument) {
+// The booking program gets the parameter text exactly as the page wrote it, blanks and quotes
+// included (it parses the text itself); the NPAPI flavour passes the ANSI form (code page 936 has
+// no ก).
+TEST_P(BookingTest, PageTextReachesTheProgramAsWritten) {
   DesktopHost host(GetParam());
   host.uninstallEntry(kStandard, "InstallLocation", "C:\\Program Files\\Z\\");
   host.desktop().addFile("C:\\Program Files\\Z\\Hubrunner.exe");
   book(host, "机票 ก", "x\" /uninstall \"", "{\"to\":\"PEK\"}");
   EXPECT_EQ(launches(host.desktop()),
-            Lines{std::string("shell - C:\\Program Files\\Z\\Hubrunner.exe | \"Booking###机票 ") +
-                  (npapi() ? "?" : "ก") +
-                  "###x\\\" /uninstall \\\"###{\\\"to\\\":\\\"PEK\\\"}\" | - show 5"});
+            Lines{std::string("shell - C:\\Program Files\\Z\\Hubrunner.exe | Booking###机票 ") +
+                  (npapi() ? "?" : "ก") + "###x\" /uninstall \"###{\"to\":\"PEK\"} | - show 5"});
 }
 
 INSTANTIATE_TEST_SUITE_P(Flavours, BookingTest,

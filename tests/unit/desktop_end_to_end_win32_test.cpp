@@ -301,8 +301,8 @@ TEST_F(DesktopEndToEnd, BookingProgramStartsWithTheBookingCommandLine) {
       Json::parse(R"([["您的电脑上没有安装企业版Zabrenta,点击确定前往下载页。", "温馨提示"]])"));
 
   EXPECT_EQ(log("Zabrenta 2012\\Hubrunner.exe"),
-            "show=5 \"Booking###air###国际###{\\\"to\\\":\\\"PEK\\\"}\"\n"
-            "show=5 \"Booking###a###b c###d\"\n");
+            "show=5 Booking###air###国际###{\"to\":\"PEK\"}\n"
+            "show=5 Booking###a###b c###d\n");
   EXPECT_EQ(log("个人版\\Hubrunner.exe"), "show=5 Booking###a###b###c\n");
 }
 

@@ -61,6 +61,14 @@ class HostProcess {
     return Json::parse(answer);
   }
 
+  // Everything the host writes to standard output until it closes it.
+  std::string readAll() {
+    std::string text;
+    int c;
+    while ((c = std::fgetc(output_)) != EOF) text += static_cast<char>(c);
+    return text;
+  }
+
   // Closes standard input and waits: the exit status.
   int finish() {
     if (pid_ <= 0) return exitStatus_;
@@ -98,6 +106,20 @@ class HostProcessTest : public ::testing::Test {
   TempFolder folder_;
 };
 
+// Asking for help is no mistake: the usage on standard output and exit status 0; a command the
+// host does not know still fails.
+TEST(HostHelpTest, HelpPrintsTheUsage) {
+  for (const char* ask : {"help", "--help"}) {
+    SCOPED_TRACE(ask);
+    HostProcess host({ask});
+    const std::string usage = host.readAll();
+    EXPECT_EQ(usage.rfind("usage: ofcache", 0), 0u) << usage;
+    EXPECT_NE(usage.find("ofcache run"), std::string::npos) << usage;
+    EXPECT_EQ(host.finish(), 0);
+  }
+  EXPECT_EQ(runHost({"hepl"}), 2);
+}
+
 TEST_F(HostProcessTest, InitRefusesAnExistingDatabase) {
   EXPECT_TRUE(std::filesystem::exists(store() + "/ofcache.db"));
   EXPECT_NE(runHost({"init", store()}), 0);
@@ -123,8 +145,8 @@ TEST_F(HostProcessTest, ActiveXSessionAnswersEachLine) {
 
 TEST_F(HostProcessTest, BadLinesAreAnsweredAndTheHostGoesOn) {
   HostProcess host(run({"--domain", "example.com"}));
-  for (const char* line : {"not json", R"({"setItem": 1})", "[]", R"(["#nonsense"])",
-                           R"(["#advance", 5])"}) {
+  for (const char* line :
+       {"not json", R"({"setItem": 1})", "[]", R"(["#nonsense"])", R"(["#advance", 5])"}) {
     const Json answer = host.call(line);
     EXPECT_EQ(answer["ok"], false) << line;
     EXPECT_TRUE(answer.contains("error")) << line;

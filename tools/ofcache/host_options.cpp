@@ -6,7 +6,8 @@
 namespace ofc {
 
 const char kHostUsage[] =
-    "usage: ofcache init DIR\n"
+    "usage: ofcache help | --help\n"
+    "       ofcache init DIR\n"
     "       ofcache run [--flavour activex|npapi] [--store DIR] [--domain TEXT] [--no-window]\n"
     "                   [--clock \"YYYY-MM-DD HH:MM:SS\"] [--codepage N] [--documents DIR]\n"
     "                   [--fake-desktop]\n";
@@ -17,6 +18,10 @@ bool parseHostOptions(int argc, const char* const* argv, HostOptions& options, s
     return false;
   }
   const std::string_view command = argv[1];
+  if (command == "help" || command == "--help" || command == "-h") {
+    options.command = HostOptions::Command::Help;
+    return true;
+  }
   if (command == "init") {
     if (argc != 3) {
       error = "init takes one folder";

@@ -14,7 +14,7 @@
 namespace ofc {
 
 struct HostOptions {
-  enum class Command { Init, Run };
+  enum class Command { Init, Run, Help };
   Command command = Command::Run;
   std::string initFolder;
   FlavourKind flavour = FlavourKind::ActiveX;

@@ -22,6 +22,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "ofcache: %s\n%s", error.c_str(), ofc::kHostUsage);
     return 2;
   }
+  if (options.command == ofc::HostOptions::Command::Help) {
+    std::fputs(ofc::kHostUsage, stdout);
+    return 0;
+  }
   if (options.command == ofc::HostOptions::Command::Init) {
     if (!ofc::prepareDatabase(options.initFolder, error)) {
       std::fprintf(stderr, "ofcache: %s\n", error.c_str());
