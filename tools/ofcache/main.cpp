@@ -10,20 +10,27 @@
 #include "platform/command_line.h"
 #include "prepared_folder.h"
 #include "script_host.h"
+#include "stress_command.h"
 
 int main(int argc, char** argv) {
   const std::vector<std::string> arguments = ofc::commandLineArguments(argc, argv);
+  int exitStatus = 0;
+  if (!arguments.empty() &&
+      ofc::runStressCommand(arguments[0], {arguments.begin() + 1, arguments.end()}, exitStatus)) {
+    return exitStatus;
+  }
   std::vector<const char*> argumentTexts;
   for (const std::string& argument : arguments) argumentTexts.push_back(argument.c_str());
   ofc::HostOptions options;
   std::string error;
   if (!ofc::parseHostOptions(static_cast<int>(argumentTexts.size()), argumentTexts.data(), options,
                              error)) {
-    std::fprintf(stderr, "ofcache: %s\n%s", error.c_str(), ofc::kHostUsage);
+    std::fprintf(stderr, "ofcache: %s\n%s%s", error.c_str(), ofc::kHostUsage, ofc::kStressUsage);
     return 2;
   }
   if (options.command == ofc::HostOptions::Command::Help) {
     std::fputs(ofc::kHostUsage, stdout);
+    std::fputs(ofc::kStressUsage, stdout);
     return 0;
   }
   if (options.command == ofc::HostOptions::Command::Init) {

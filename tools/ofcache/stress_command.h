@@ -1,0 +1,29 @@
+// The stress and crash commands of the script host, for proof under load:
+//   ofcache stress --store DIR [--processes N] [--seconds S] [--seed N]
+//                  [--flavours mixed|activex|npapi] [--pause-ms M]
+//     N processes (half of them controls, half scriptable objects when mixed) set, read, remove
+//     and clear items on one store for S seconds, each on keys of its own and all on a few shared
+//     ones, pausing up to M ms (default 10) before each call as a page does; then every
+//     acknowledged write is checked against the file. Prints calls per second and latencies per
+//     method; exit status 0 when no call ran out of its budget and nothing was lost, torn or
+//     read wrong.
+//   ofcache crash --store DIR [--kills N] [--flavour activex|npapi] [--seed N] [--max-ms M]
+//     A writer of long values is killed N times at random moments up to M ms after its start;
+//     after each kill every key must hold its last acknowledged value or the one being written,
+//     whole, and the file must pass SQLite's integrity check.
+// DIR must not hold an ofcache.db yet: the commands prepare their own.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace ofc {
+
+// True when arguments (without the program) name one of these commands; exitStatus is then its
+// result. program is the host's own path, for starting the writers.
+bool runStressCommand(const std::string& program, const std::vector<std::string>& arguments,
+                      int& exitStatus);
+
+extern const char kStressUsage[];
+
+}  // namespace ofc
