@@ -28,14 +28,16 @@ std::optional<StressStamp> readStressValue(const std::string& text) {
   if (lengthEnd == std::string::npos) return std::nullopt;
   StressStamp stamp;
   stamp.tag = text.substr(0, tagEnd);
-  size_t length = 0;
+  unsigned long long length = 0;
   try {
     stamp.seq = std::stoull(text.substr(tagEnd + 1, seqEnd - tagEnd - 1));
     length = std::stoull(text.substr(seqEnd + 1, lengthEnd - seqEnd - 1));
   } catch (const std::exception&) {
     return std::nullopt;
   }
-  if (stressValue(stamp.tag, stamp.seq, length) != text) return std::nullopt;
+  if (length != text.size() || stressValue(stamp.tag, stamp.seq, text.size()) != text) {
+    return std::nullopt;
+  }
   return stamp;
 }
 
