@@ -33,7 +33,9 @@ std::string Lease::openError() const {
 }
 
 void Lease::reopen() {
-  connection_->open(store_->databasePath());
+  if (!connection_->open(store_->databasePath()) && connection_ == &store_->shared_) {
+    store_->sharedLost_ = true;
+  }
 }
 
 CacheStore::CacheStore(const Flavour& flavour, const Platform& platform, MessageSink& sink)
@@ -114,6 +116,7 @@ void CacheStore::openSharedConnection() {
   // Every scriptable object of the process works on this one connection; a later activation
   // reopens it (the paths may have been computed anew) without leaking the old handle.
   ++sharedUsers_;
+  sharedLost_ = false;
   if (shared_.open(databasePath())) return;
   const std::string message = shared_.errorMessage();
   platform_.errors->write(openFailedLine(message));
@@ -122,6 +125,7 @@ void CacheStore::openSharedConnection() {
 
 void CacheStore::releaseSharedConnection() {
   if (sharedUsers_ > 0 && --sharedUsers_ > 0) return;
+  sharedLost_ = false;
   shared_.close();
   sqlite3_shutdown();
 }
@@ -137,7 +141,10 @@ void CacheStore::releaseEngine() {
 }
 
 Lease CacheStore::connect() {
-  if (flavour_.sharedConnection) return Lease(*this, &shared_);
+  if (flavour_.sharedConnection) {
+    if (sharedLost_ && !shared_.isOpen() && shared_.open(databasePath())) sharedLost_ = false;
+    return Lease(*this, &shared_);
+  }
   return Lease(*this, nullptr);
 }
 

@@ -100,6 +100,9 @@ class CacheStore {
   // shuts SQLite down.
   void releaseSharedConnection();
 
+  // NPAPI: the shared connection; one that a failed reopen closed (an I/O fault) is opened again
+  // first, so that the object works again once the fault clears. A connection that never opened
+  // at activation stays closed.
   Lease connect();
 
   void report(const StoreMessage& message);
@@ -107,6 +110,8 @@ class CacheStore {
   void reportSqliteError(const std::string& message);
 
  private:
+  friend class Lease;  // a failed reopen marks the shared connection lost
+
   void computeFolders(bool withCompanion);
   void openSharedConnection();
 
@@ -124,6 +129,7 @@ class CacheStore {
   int engineUsers_ = 0;  // guarded by mutex_
   Connection shared_;
   int sharedUsers_ = 0;
+  bool sharedLost_ = false;  // a reopen after an error failed and closed the shared connection
 };
 
 }  // namespace ofc

@@ -13,7 +13,7 @@ namespace ofc {
 namespace {
 
 bool storeUnavailable(CacheStore& store) {
-  return store.flavour().sharedConnection && !store.connected();
+  return store.flavour().sharedConnection && !store.connect().ok();
 }
 
 std::string nowText(CacheStore& store) {
