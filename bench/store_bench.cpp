@@ -9,17 +9,16 @@
 // CPU time would not show.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
-#include <stdlib.h>
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "bench_support.h"
 #include "platform/code_pages.h"
 #include "platform/fakes/recording_notices.h"
 #include "platform/platform.h"
@@ -33,11 +32,13 @@ namespace {
 
 using ofc::kLongValueBytes;
 using ofc::kPieceBytes;
+using ofc::bench::Journal;
+using ofc::bench::PreparedFolder;
+using ofc::bench::quietPlatform;
 
 constexpr const char* kDomain = "bench.example";
 constexpr const char* kKey = "item";
 
-enum class Journal { Delete, Wal };
 enum class KeyChoice { Same, New };  // overwrite one item (update) or add one per write (insert)
 
 // Two values of one length that differ in every byte; writes alternate between them. Writing the
@@ -55,58 +56,6 @@ Values sampleValues(size_t bytes) {
     }
   }
   return values;
-}
-
-// A fresh temporary folder holding a prepared ofcache.db in the chosen journal mode; the folder
-// goes away with everything in it.
-class PreparedFolder {
- public:
-  explicit PreparedFolder(Journal journal) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "ofc-bench-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) {
-      error_ = "cannot make a temporary folder";
-      return;
-    }
-    path_ = pattern + "/";
-    if (!ofc::writePreparedDatabase(path_ + "ofcache.db", error_)) return;
-    if (journal == Journal::Wal) switchToWal();
-  }
-  ~PreparedFolder() {
-    std::error_code ignored;
-    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
-  }
-  PreparedFolder(const PreparedFolder&) = delete;
-  PreparedFolder& operator=(const PreparedFolder&) = delete;
-
-  const std::string& path() const { return path_; }
-  const std::string& error() const { return error_; }  // empty when the folder is ready
-
- private:
-  // WAL is remembered in the file, so every later connection (the product's too) uses it.
-  void switchToWal() {
-    sqlite3* db = nullptr;
-    std::string mode;
-    if (sqlite3_open((path_ + "ofcache.db").c_str(), &db) == SQLITE_OK) {
-      sqlite3_stmt* stmt = nullptr;
-      if (sqlite3_prepare_v2(db, "PRAGMA journal_mode=WAL", -1, &stmt, nullptr) == SQLITE_OK &&
-          sqlite3_step(stmt) == SQLITE_ROW) {
-        mode = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
-      }
-      sqlite3_finalize(stmt);
-    }
-    sqlite3_close(db);
-    if (mode != "wal") error_ = "cannot switch the journal to WAL";
-  }
-
-  std::string path_;
-  std::string error_;
-};
-
-// The system platform, with notices recorded instead of shown.
-ofc::Platform quietPlatform(ofc::Notices& notices) {
-  ofc::Platform platform = ofc::systemPlatform();
-  platform.notices = &notices;
-  return platform;
 }
 
 // The ActiveX flavour as page script drives it: one control, a connection of its own per step.

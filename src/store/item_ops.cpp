@@ -197,8 +197,7 @@ std::string storeGetItem(CacheStore& store, const ItemRef& item) {
   return *value;
 }
 
-bool deleteWithPieces(CacheStore& store, long long id, const std::string& rowDelete) {
-  Lease lease = store.connect();
+bool deleteWithPieces(CacheStore& store, Lease& lease, long long id, const std::string& rowDelete) {
   return transactionWithRetry(store, lease, [&](Connection& connection, std::string& error) {
            if (id != 0) {
              const int rc = step(connection, sql::deletePieces(id), error);
@@ -251,6 +250,11 @@ bool checkTimeout(CacheStore& store, const std::string& key, const std::string& 
   if (storeUnavailable(store)) return false;
   Lease lease = store.connect();
   if (!lease.ok()) return false;
+  return checkTimeout(store, lease, key, domainText);
+}
+
+bool checkTimeout(CacheStore& store, Lease& lease, const std::string& key,
+                  const std::string& domainText) {
   Rows rows;
   if (retriedQuery(store, lease, sql::selectTimeout(key, domainText), rows) != RetryOutcome::Done)
     return true;
@@ -258,9 +262,7 @@ bool checkTimeout(CacheStore& store, const std::string& key, const std::string& 
     store.report(messages::kNotFound);
     return false;
   }
-  const std::string timeout =
-      rows.front().empty() ? std::string() : rows.front().front().value_or(std::string());
-  if (isAlive(store.flavour(), nowText(store), timeout)) return true;
+  if (isAlive(store.flavour(), nowText(store), firstText(rows))) return true;
   store.report(messages::kExpired);
   return false;
 }

@@ -32,13 +32,17 @@ bool storeClear(CacheStore& store, bool bGlobal, Scope scope);
 // False when the local item is missing or expired; true when alive, and also when the lookup ran
 // out of retries. It takes the domain as text because the sweeps name the domain they sweep.
 bool checkTimeout(CacheStore& store, const std::string& key, const std::string& domainText);
+// The same check on a connection the caller holds (a sweep checks many items on one).
+bool checkTimeout(CacheStore& store, Lease& lease, const std::string& key,
+                  const std::string& domainText);
 
 // Inner operations.
 RowState uniqueCheck(CacheStore& store, const ItemRef& item);
 // The item's id, or 0 when not found or the query failed.
 long long getParent(CacheStore& store, const ItemRef& item);
 // Runs rowDelete together with the deletion of the pieces of item id (none when id is 0), in one
-// transaction retried as a whole: a row never loses its pieces without going itself.
-bool deleteWithPieces(CacheStore& store, long long id, const std::string& rowDelete);
+// transaction retried as a whole, on the caller's connection: a row never loses its pieces
+// without going itself.
+bool deleteWithPieces(CacheStore& store, Lease& lease, long long id, const std::string& rowDelete);
 
 }  // namespace ofc

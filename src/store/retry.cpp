@@ -54,6 +54,10 @@ RetryOutcome retryLoop(CacheStore& store, Lease& lease, const Attempt& attempt, 
 
 bool execWithRetry(CacheStore& store, const std::string& sql) {
   Lease lease = store.connect();
+  return execWithRetry(store, lease, sql);
+}
+
+bool execWithRetry(CacheStore& store, Lease& lease, const std::string& sql) {
   std::string lastError;
   const bool ok = retryLoop(
                       store, lease,

@@ -43,6 +43,8 @@ RetryOutcome retryLoop(CacheStore& store, Lease& lease, const Attempt& attempt, 
 // (ActiveX) or the shared one (NPAPI). When the retries run out, the ActiveX flavour leaves the
 // last SQLite message in the last-error text.
 bool execWithRetry(CacheStore& store, const std::string& sql);
+// The same on a connection the caller holds.
+bool execWithRetry(CacheStore& store, Lease& lease, const std::string& sql);
 
 // Statements that must take effect together, inside one immediate transaction that is rolled
 // back on failure and retried as a whole. body returns the SQLite result code of its first

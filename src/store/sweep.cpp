@@ -35,8 +35,7 @@ int minutesApart(const LocalTime& a, const LocalTime& b) {
   return kHourOrMoreMinutes;
 }
 
-StampState readStampState(CacheStore& store) {
-  Lease lease = store.connect();
+StampState readStampState(CacheStore& store, Lease& lease) {
   if (!lease.ok()) return StampState::Stale;
   Rows rows;
   const RetryOutcome read =
@@ -55,62 +54,59 @@ StampState readStampState(CacheStore& store) {
   return minutesApart(stampTime, now) < kStaleMinutes ? StampState::Fresh : StampState::Stale;
 }
 
-bool sweepDomain(CacheStore& store) {
+bool sweepDomain(CacheStore& store, Lease& lease) {
   const bool npapi = store.flavour().isNpapi();
   const std::string domain = store.currentDomain();
   Rows rows;
-  {
-    // Retried like every statement that meets another process's lock: a listing given up
-    // would let the stamp go while the ended session's items stay for the next one.
-    Lease lease = store.connect();
-    if (!lease.ok() ||
-        retriedQuery(store, lease, sql::domainItems(domain), rows) != RetryOutcome::Done)
-      return false;
+  // Retried like every statement that meets another process's lock: a listing given up would
+  // let the stamp go while the ended session's items stay for the next one.
+  if (!lease.ok() ||
+      retriedQuery(store, lease, sql::domainItems(domain), rows) != RetryOutcome::Done) {
+    return false;
   }
   bool keptLive = false;
   for (const Row& row : rows) {
     const ItemRow item = itemRow(row);
     if (npapi && item.id == 0) return false;
-    if (item.issession != issession(Scope::Session) && checkTimeout(store, item.key, domain)) {
+    if (item.issession != issession(Scope::Session) &&
+        checkTimeout(store, lease, item.key, domain)) {
       keptLive = true;
       continue;
     }
-    deleteWithPieces(store, item.id, sql::deleteById(item.id));
+    deleteWithPieces(store, lease, item.id, sql::deleteById(item.id));
   }
   return !(npapi && keptLive);
 }
 
-void sweepNoDomainItems(CacheStore& store) {
+void sweepNoDomainItems(CacheStore& store, Lease& lease) {
   const bool npapi = store.flavour().isNpapi();
   Rows rows;
-  {
-    Lease lease = store.connect();
-    if (!lease.ok() || retriedQuery(store, lease, sql::noDomainItems(), rows) != RetryOutcome::Done)
-      return;
-  }
+  if (!lease.ok() || retriedQuery(store, lease, sql::noDomainItems(), rows) != RetryOutcome::Done)
+    return;
   for (const Row& row : rows) {
     const ItemRow item = itemRow(row);
     if (npapi && item.id == 0) return;
-    if (item.issession != issession(Scope::Session) && checkTimeout(store, item.key, std::string()))
+    if (item.issession != issession(Scope::Session) &&
+        checkTimeout(store, lease, item.key, std::string())) {
       continue;
+    }
     deleteWithPieces(
-        store, item.id,
+        store, lease, item.id,
         npapi ? sql::deleteNoDomainItem(item.key, item.issession) : sql::deleteById(item.id));
   }
 }
 
 void runStartupSweep(CacheStore& store) {
-  if (readStampState(store) == StampState::Stale && sweepDomain(store)) {
-    execWithRetry(store, sql::stampDelete(store.currentDomain()));
+  // One connection for the whole sweep: a domain with thousands of live local items costs one
+  // open, not one per item, on the page's thread.
+  Lease lease = store.connect();
+  if (readStampState(store, lease) == StampState::Stale && sweepDomain(store, lease)) {
+    execWithRetry(store, lease, sql::stampDelete(store.currentDomain()));
   }
   Rows rows;
-  bool counted = false;
-  {
-    Lease lease = store.connect();
-    counted = lease.ok() && retriedQuery(store, lease, sql::stampCount(), rows, RetryOn::Lock) ==
-                                RetryOutcome::Done;
-  }
-  if (counted && rows.empty()) sweepNoDomainItems(store);
+  const bool counted = lease.ok() && retriedQuery(store, lease, sql::stampCount(), rows,
+                                                  RetryOn::Lock) == RetryOutcome::Done;
+  if (counted && rows.empty()) sweepNoDomainItems(store, lease);
 }
 
 }  // namespace ofc

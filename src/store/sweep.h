@@ -1,7 +1,7 @@
 // Domain stamps and the start-up sweep. A domain whose stamp is missing or 7 minutes or more old
 // has no live page: activation deletes its session items and expired local items and removes the
 // stamp; when no stamp is left at all, the no-domain items get the same clean-up. Runs on the
-// thread that activates the store.
+// thread that activates the store, with all its statements on one connection.
 #pragma once
 
 #include "platform/local_time.h"
@@ -22,7 +22,7 @@ enum class StampState {
 
 // The current domain's stamp. A stamp text that is not a date and time counts as stale, so the
 // sweep clears it away.
-StampState readStampState(CacheStore& store);
+StampState readStampState(CacheStore& store, Lease& lease);
 
 // The whole minutes between a and b when they are less than an hour apart; 88 otherwise.
 int minutesApart(const LocalTime& a, const LocalTime& b);
@@ -30,8 +30,8 @@ int minutesApart(const LocalTime& a, const LocalTime& b);
 // Deletes the current domain's session items and expired local items. False when the items
 // could not be listed (the stamp then stays, so the next activation sweeps again) and, NPAPI,
 // when a live local item was kept.
-bool sweepDomain(CacheStore& store);
+bool sweepDomain(CacheStore& store, Lease& lease);
 
-void sweepNoDomainItems(CacheStore& store);
+void sweepNoDomainItems(CacheStore& store, Lease& lease);
 
 }  // namespace ofc
