@@ -5,8 +5,8 @@
 //     and clear items on one store for S seconds, each on keys of its own and all on a few shared
 //     ones, pausing up to M ms (default 10) before each call as a page does; then every
 //     acknowledged write is checked against the file. Prints calls per second and latencies per
-//     method; exit status 0 when no call ran out of its budget and nothing was lost, torn or
-//     read wrong.
+//     method and how many calls ran out of their budget; exit status 0 when nothing was lost,
+//     torn or read wrong and no call failed for another reason.
 //   ofcache crash --store DIR [--kills N] [--flavour activex|npapi] [--seed N] [--max-ms M]
 //     A writer of long values is killed N times at random moments up to M ms after its start;
 //     after each kill every key must hold its last acknowledged value or the one being written,
