@@ -102,6 +102,22 @@ TEST_F(HostDesktopTest, MainIniInTheCompanionFolder) {
             Json::parse(R"([{"window": 301, "dwData": 727, "cbData": 4096, "text": "hello"}])"));
 }
 
+// Numbers beyond a handle's or a LANA's range are refused, not wrapped into it.
+TEST_F(HostDesktopTest, DirectiveNumbersOutOfRangeAreBadLines) {
+  host(FlavourKind::Npapi);
+  for (const char* line :
+       {R"(["#window", 2147483648, "Wendtalk"])",
+        R"(["#window", 18446744073709551615, "Wendtalk"])",
+        R"(["#window", -2147483649, "Wendtalk"])", R"(["#adapters", [[256, "0a-0b-0c-0d-0e-0f"]]])",
+        R"(["#adapters", [[4294967298, "0a-0b-0c-0d-0e-0f"]]])"}) {
+    const Json answer = call(line);
+    EXPECT_EQ(answer["ok"], false) << line;
+    EXPECT_TRUE(answer.contains("error")) << line;
+  }
+  EXPECT_EQ(call(R"(["#window", 2147483647, "Wendtalk"])")["ok"], true);
+  EXPECT_EQ(call(R"(["#adapters", [[255, "0a-0b-0c-0d-0e-0f"]]])")["ok"], true);
+}
+
 TEST_F(HostDesktopTest, DesktopDirectivesNeedTheFakeDesktop) {
   HostOptions options;
   options.storeFolder = folder_.path() + "store";

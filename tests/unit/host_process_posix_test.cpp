@@ -178,6 +178,37 @@ TEST_F(HostProcessTest, DirectivesMoveTheClockAndWriteTheUpdateState) {
   EXPECT_EQ(host.call(R"(["#get", "DoMain"])")["result"], "other.org");
 }
 
+// The clock stays within the years a stamp's four digits can hold: a move beyond them is a bad
+// line that leaves the clock where it was, while a move to the first or last second is taken.
+TEST_F(HostProcessTest, AdvanceKeepsTheClockBetween1601And9999) {
+  const auto stamp = [this] {
+    Connection connection;
+    EXPECT_TRUE(connection.open(store() + "/ofcache.db"));
+    Rows rows;
+    EXPECT_EQ(connection.query("select timestamp from domain_stamp", rows), 0);
+    return rows.empty() ? std::string() : rows[0].at(0).value_or("");
+  };
+  HostProcess host(run({"--domain", "example.com", "--clock", "2024-02-29 23:59:30"}));
+  EXPECT_EQ(host.call(R"(["#heartbeat"])")["result"], 1);
+  EXPECT_EQ(stamp(), "2024-02-29 23:59:30");
+  const int64_t start = toFileTime(LocalTime{2024, 2, 29, 23, 59, 30}) / kTicksPerSecond;
+  const int64_t last = toFileTime(LocalTime{9999, 12, 31, 23, 59, 59}) / kTicksPerSecond;
+  for (const std::string& seconds :
+       {std::string("9223372036854775807"), std::string("-9223372036854775808"),
+        std::string("18446744073709551615"), std::to_string(last - start + 1),
+        std::to_string(-start - 1)}) {
+    const Json answer = host.call(R"(["#advance", )" + seconds + "]");
+    EXPECT_EQ(answer["ok"], false) << seconds;
+    EXPECT_TRUE(answer.contains("error")) << seconds;
+  }
+  EXPECT_EQ(host.call(R"(["#advance", )" + std::to_string(last - start) + "]")["ok"], true);
+  EXPECT_EQ(host.call(R"(["#heartbeat"])")["ok"], true);
+  EXPECT_EQ(stamp(), "9999-12-31 23:59:59");
+  EXPECT_EQ(host.call(R"(["#advance", )" + std::to_string(-last) + "]")["ok"], true);
+  EXPECT_EQ(host.call(R"(["#heartbeat"])")["ok"], true);
+  EXPECT_EQ(stamp(), "1601-01-01 00:00:00");
+}
+
 TEST_F(HostProcessTest, HeartbeatDirectiveWaitsForTheNextStampWrite) {
   const auto stamp = [this] {
     Connection connection;

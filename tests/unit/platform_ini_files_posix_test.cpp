@@ -130,6 +130,9 @@ TEST_F(PlatformIniFiles, WriteRejectsNamesThatCannotBeReadBack) {
   EXPECT_FALSE(ini().writeString("General", " ", "v", path_));
   EXPECT_FALSE(ini().writeString("General", "key", "two\nlines", path_));
   EXPECT_FALSE(ini().writeString("Gen\r\neral", "key", "v", path_));
+  // The line would read as a comment, or as a section header that takes the lines after it.
+  EXPECT_FALSE(ini().writeString("General", ";note", "v", path_));
+  EXPECT_FALSE(ini().writeString("General", " [Other]", "v", path_));
   struct stat info {};
   EXPECT_NE(::stat(path_.c_str(), &info), 0);
 }

@@ -73,8 +73,10 @@ bool handleDesktopDirective(FakeDesktop& desktop, const std::string& name, const
     expect(args.size() == 1 && args[0].is_boolean(), name, "true or false");
     desktop.setWow64(args[0].get<bool>());
   } else if (name == "#window") {
+    // Non-negative JSON integers parse as unsigned ones; read as signed, the largest would wrap.
     expect(args.size() == 2 && args[0].is_number_integer() && args[1].is_string() &&
-               args[0].get<int64_t>() >= INT32_MIN && args[0].get<int64_t>() <= INT32_MAX,
+               (args[0].is_number_unsigned() ? args[0].get<uint64_t>() <= INT32_MAX
+                                             : args[0].get<int64_t>() >= INT32_MIN),
            name, "a 32-bit handle and a title");
     desktop.addWindow(args[0].get<WindowHandle>(), args[1].get<std::string>());
   } else if (name == "#file") {
@@ -94,7 +96,7 @@ bool handleDesktopDirective(FakeDesktop& desktop, const std::string& name, const
     std::vector<uint8_t> lanas;
     for (const Json& adapter : args[0]) {
       expect(adapter.is_array() && adapter.size() == 2 && adapter[0].is_number_unsigned() &&
-                 adapter[0].get<unsigned>() <= 255 && adapter[1].is_string(),
+                 adapter[0].get<uint64_t>() <= 255 && adapter[1].is_string(),
              name, "a list of [LANA, address]");
       const auto lana = adapter[0].get<uint8_t>();
       desktop.setAdapter(lana, kNetBiosOk, kNetBiosOk,

@@ -1,6 +1,7 @@
 #include "script_host.h"
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
@@ -8,6 +9,7 @@
 
 #include "desktop/update_state.h"
 #include "desktop_directives.h"
+#include "platform/local_time.h"
 #include "script/control_members.h"
 
 namespace ofc {
@@ -128,6 +130,20 @@ Json callControl(CacheControl& control, const std::string& name, const Json& arg
   return controlResult(member->call(control, values));
 }
 
+// The seconds of an #advance, when they keep the clock between 1601-01-01 00:00:00 and
+// 9999-12-31 23:59:59: the years a stamp's four digits can hold, and far from the limits of the
+// clock's 100 ns count.
+int64_t clockMove(Clock& clock, const Json& seconds) {
+  const int64_t now = toFileTime(clock.now()) / kTicksPerSecond;
+  const int64_t last = toFileTime(LocalTime{9999, 12, 31, 23, 59, 59}) / kTicksPerSecond;
+  // Non-negative JSON integers parse as unsigned ones.
+  const bool fits = seconds.is_number_unsigned()
+                        ? seconds.get<uint64_t>() <= static_cast<uint64_t>(last - now)
+                        : seconds.get<int64_t>() >= -now && seconds.get<int64_t>() <= last - now;
+  if (!fits) throw BadLine("#advance would move the clock out of the years 1601 to 9999");
+  return seconds.get<int64_t>();
+}
+
 // The user's application-data folder beside a documents folder of the host's choice.
 class DocumentsFolder : public Folders {
  public:
@@ -209,7 +225,7 @@ std::string ScriptHost::handleLine(const std::string& line) {
         if (args.size() != 1 || !args[0].is_number_integer()) {
           throw BadLine("#advance takes whole seconds");
         }
-        fixedClock_->advance(args[0].get<long long>());
+        fixedClock_->advance(clockMove(*fixedClock_, args[0]));
       } else if (name == "#get" && args.size() == 1 && args[0] == "DoMain") {
         if (control_) {
           result = controlResult(findControlMember("DoMain")->call(*control_, {}));

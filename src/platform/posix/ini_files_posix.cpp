@@ -241,9 +241,11 @@ class PosixIniFiles : public IniFiles {
                    const std::string& path) override {
     const std::string_view sectionName = trim(section);
     const std::string_view keyName = trim(key);
-    // Such names or values could not be read back as written.
-    if (keyName.empty() || keyName.find('=') != std::string_view::npos || hasLineBreak(section) ||
-        hasLineBreak(key) || hasLineBreak(value)) {
+    // Such names or values could not be read back as written: a key line that starts with ';'
+    // or '[' reads as a comment or a section header.
+    if (keyName.empty() || keyName.front() == ';' || keyName.front() == '[' ||
+        keyName.find('=') != std::string_view::npos || hasLineBreak(section) || hasLineBreak(key) ||
+        hasLineBreak(value)) {
       return false;
     }
     std::lock_guard<std::mutex> lock(mutex_);
