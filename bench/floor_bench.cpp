@@ -215,20 +215,16 @@ void registerAll() {
   for (const auto& [method, methodName] : methods) {
     for (const auto& [flavour, flavourName] : flavours) {
       const std::string stem = std::string("BM_") + methodName + "/" + flavourName + "/";
-      benchmark::RegisterBenchmark((stem + "floor").c_str(),
-                                   [flavour = flavour, method = method](benchmark::State& s) {
-                                     measure<PolicyFloor>(s, flavour, method);
-                                   })
-          ->UseRealTime()
-          ->MinTime(0.2)
-          ->Unit(benchmark::kMicrosecond);
-      benchmark::RegisterBenchmark((stem + "method").c_str(),
-                                   [flavour = flavour, method = method](benchmark::State& s) {
-                                     measure<Methods>(s, flavour, method);
-                                   })
-          ->UseRealTime()
-          ->MinTime(0.2)
-          ->Unit(benchmark::kMicrosecond);
+      const auto add = [&](const std::string& name, auto run) {
+        benchmark::RegisterBenchmark((stem + name).c_str(),
+                                     [flavour = flavour, method = method,
+                                      run](benchmark::State& s) { run(s, flavour, method); })
+            ->UseRealTime()
+            ->MinTime(0.2)
+            ->Unit(benchmark::kMicrosecond);
+      };
+      add("floor", measure<PolicyFloor>);
+      add("method", measure<Methods>);
     }
   }
 }

@@ -2,7 +2,6 @@
 
 #include <sqlite3.h>
 
-#include <cstring>
 #include <string>
 
 namespace ofc::test {
@@ -152,23 +151,29 @@ int faultGetLastError(sqlite3_vfs*, int size, char* out) {
 FaultVfs::FaultVfs() {
   sqlite3_initialize();
   systemVfs = sqlite3_vfs_find(nullptr);
-  std::memset(&wrapper, 0, sizeof(wrapper));
-  wrapper.iVersion = 1;
-  wrapper.szOsFile = static_cast<int>(sizeof(FaultFile)) + systemVfs->szOsFile;
-  wrapper.mxPathname = systemVfs->mxPathname;
-  wrapper.zName = "ofc-fault";
-  wrapper.xOpen = faultOpen;
-  wrapper.xDelete = faultDelete;
-  wrapper.xAccess = faultAccess;
-  wrapper.xFullPathname = faultFullPathname;
-  wrapper.xDlOpen = faultDlOpen;
-  wrapper.xDlError = faultDlError;
-  wrapper.xDlSym = faultDlSym;
-  wrapper.xDlClose = faultDlClose;
-  wrapper.xRandomness = faultRandomness;
-  wrapper.xSleep = faultSleep;
-  wrapper.xCurrentTime = faultCurrentTime;
-  wrapper.xGetLastError = faultGetLastError;
+  // Version 1 of the interface: the system's later additions are not needed by the store.
+  wrapper = sqlite3_vfs{1,
+                        static_cast<int>(sizeof(FaultFile)) + systemVfs->szOsFile,
+                        systemVfs->mxPathname,
+                        nullptr,
+                        "ofc-fault",
+                        nullptr,
+                        faultOpen,
+                        faultDelete,
+                        faultAccess,
+                        faultFullPathname,
+                        faultDlOpen,
+                        faultDlError,
+                        faultDlSym,
+                        faultDlClose,
+                        faultRandomness,
+                        faultSleep,
+                        faultCurrentTime,
+                        faultGetLastError,
+                        nullptr,
+                        nullptr,
+                        nullptr,
+                        nullptr};
   plan = Plan{};
   sqlite3_vfs_register(&wrapper, 1);
 }

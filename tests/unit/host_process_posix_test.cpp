@@ -97,6 +97,14 @@ class HostProcessTest : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_EQ(runHost({"init", store()}), 0); }
   std::string store() const { return folder_.path() + "store"; }
+  // The first stamp row of the store, as the column expression shows it.
+  std::string firstStamp(const std::string& expression) const {
+    Connection connection;
+    EXPECT_TRUE(connection.open(store() + "/ofcache.db"));
+    Rows rows;
+    EXPECT_EQ(connection.query("select " + expression + " from domain_stamp", rows), 0);
+    return rows.empty() ? std::string() : rows[0].at(0).value_or("");
+  }
   std::vector<std::string> run(std::vector<std::string> extra) const {
     std::vector<std::string> args = {"run", "--store", store()};
     args.insert(args.end(), extra.begin(), extra.end());
@@ -181,13 +189,7 @@ TEST_F(HostProcessTest, DirectivesMoveTheClockAndWriteTheUpdateState) {
 // The clock stays within the years a stamp's four digits can hold: a move beyond them is a bad
 // line that leaves the clock where it was, while a move to the first or last second is taken.
 TEST_F(HostProcessTest, AdvanceKeepsTheClockBetween1601And9999) {
-  const auto stamp = [this] {
-    Connection connection;
-    EXPECT_TRUE(connection.open(store() + "/ofcache.db"));
-    Rows rows;
-    EXPECT_EQ(connection.query("select timestamp from domain_stamp", rows), 0);
-    return rows.empty() ? std::string() : rows[0].at(0).value_or("");
-  };
+  const auto stamp = [this] { return firstStamp("timestamp"); };
   HostProcess host(run({"--domain", "example.com", "--clock", "2024-02-29 23:59:30"}));
   EXPECT_EQ(host.call(R"(["#heartbeat"])")["result"], 1);
   EXPECT_EQ(stamp(), "2024-02-29 23:59:30");
@@ -210,13 +212,7 @@ TEST_F(HostProcessTest, AdvanceKeepsTheClockBetween1601And9999) {
 }
 
 TEST_F(HostProcessTest, HeartbeatDirectiveWaitsForTheNextStampWrite) {
-  const auto stamp = [this] {
-    Connection connection;
-    EXPECT_TRUE(connection.open(store() + "/ofcache.db"));
-    Rows rows;
-    EXPECT_EQ(connection.query("select domain || ' ' || timestamp from domain_stamp", rows), 0);
-    return rows.empty() ? std::string() : rows[0].at(0).value_or("");
-  };
+  const auto stamp = [this] { return firstStamp("domain || ' ' || timestamp"); };
   HostProcess host(run({"--domain", "example.com", "--clock", "2024-02-29 23:59:30"}));
   EXPECT_EQ(host.call(R"(["#heartbeat"])")["result"], 1);
   EXPECT_EQ(stamp(), "example.com 2024-02-29 23:59:30");
