@@ -1,6 +1,9 @@
 # The Windows build (preset win32, toolchain mingw-i686.cmake): what it needs beyond the shared
 # rules of the top-level CMakeLists.txt. Included where the native build finds its packages.
 
+# Version resources and manifests.
+enable_language(RC)
+
 # Windows 7 is the oldest system the deliverables support.
 add_compile_definitions(_WIN32_WINNT=0x0601 WINVER=0x0601)
 
