@@ -165,11 +165,34 @@ class Driver {
   BoxWatcher boxes_;
 };
 
+// The MIME type in the library's version resource, read as browsers read it: the string table
+// that the resource's first translation names.
+std::string versionMimeType(const wchar_t* path) {
+  DWORD handle = 0;
+  const DWORD size = GetFileVersionInfoSizeW(path, &handle);
+  if (size == 0) return std::string();
+  std::vector<char> block(size);
+  if (!GetFileVersionInfoW(path, 0, size, block.data())) return std::string();
+  void* value = nullptr;
+  UINT length = 0;
+  if (!VerQueryValueW(block.data(), L"\\VarFileInfo\\Translation", &value, &length) || length < 4) {
+    return std::string();
+  }
+  const auto* translation = static_cast<const WORD*>(value);
+  wchar_t key[64];
+  swprintf(key, 64, L"\\StringFileInfo\\%04x%04x\\MIMEType", translation[0], translation[1]);
+  if (!VerQueryValueW(block.data(), key, &value, &length) || length == 0) return std::string();
+  const std::wstring text(static_cast<const wchar_t*>(value));
+  return utf16ToUtf8(std::u16string(text.begin(), text.end()));
+}
+
 void Driver::load(const std::string& path) {
   const std::wstring given = wide(path);
   wchar_t full[MAX_PATH * 4];
   const DWORD length = GetFullPathNameW(given.c_str(), MAX_PATH * 4, full, nullptr);
   if (length == 0 || length >= MAX_PATH * 4) throw std::runtime_error("bad plug-in path " + path);
+  expect(versionMimeType(full) == kMimeType,
+         "the version resource names no MIME type " + std::string(kMimeType));
   // As browsers do: the library finds sqlite3.dll beside itself.
   module_ = LoadLibraryExW(full, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
   if (!module_) {
