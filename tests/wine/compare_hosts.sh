@@ -10,6 +10,8 @@
 # store where it always does, in the prefix user's application-data folder, on the system's
 # clock (the driver lets #advance's seconds pass): that store is prepared fresh for the run and
 # removed afterwards.
+# A NATIVE_HOST of "-" leaves the native host out, for scenarios that only the real system
+# answers (the machine identity): ofcache.exe's answers are then the reference.
 set -euo pipefail
 
 plugin=
@@ -29,7 +31,7 @@ done
 shift
 options=("$@")
 
-if [ ! -x "$native" ]; then
+if [ "$native" != - ] && [ ! -x "$native" ]; then
   echo "no native host at $native: build the native preset first" >&2
   exit 1
 fi
@@ -44,8 +46,12 @@ windows_path() {
   printf 'Z:%s' "${path//\//\\}"
 }
 
-"$native" init "$stores/native"
-"$native" run --store "$stores/native" "${options[@]}" <"$scenario" >"$work/native.out"
+sides=()
+if [ "$native" != - ]; then
+  sides+=(native)
+  "$native" init "$stores/native"
+  "$native" run --store "$stores/native" "${options[@]}" <"$scenario" >"$work/native.out"
+fi
 
 "${windows[@]}" init "$(windows_path "$stores/windows")"
 # A Windows program ends its lines with CR LF.
@@ -58,7 +64,7 @@ if [ ! -f "$stores/windows/ofcache.db" ]; then
   exit 1
 fi
 
-sides=(native windows)
+sides+=(windows)
 if [ -n "$plugin" ]; then
   sides+=(plugin)
   # The prefix's own folders, as the plug-in finds them.
@@ -85,7 +91,7 @@ for side in "${sides[@]}"; do
   fi
 done
 for side in "${sides[@]:1}"; do
-  if ! diff -u --label native --label "$side" "$work/native.out" "$work/$side.out"; then
+  if ! diff -u --label "${sides[0]}" --label "$side" "$work/${sides[0]}.out" "$work/$side.out"; then
     echo "the $side host answers differently" >&2
     exit 1
   fi

@@ -1,4 +1,8 @@
 #include <windows.h>
+// After windows.h.
+#include <io.h>
+
+#include <cstdio>
 
 #include <iostream>
 #include <memory>
@@ -122,6 +126,49 @@ Json resultOf(NPVariant& variant) {
   browser::releaseVariantValue(variant);
   return result;
 }
+
+// What the plug-in writes to the process's standard output during one line (the
+// machine-identity lines) goes to a file of its own, so that the driver's standard output
+// stays one answer per line.
+class CapturedOutput {
+ public:
+  CapturedOutput() {
+    std::fflush(stdout);
+    file_ = std::tmpfile();
+    saved_ = _dup(_fileno(stdout));
+    if (file_ && saved_ >= 0) _dup2(_fileno(file_), _fileno(stdout));
+  }
+  CapturedOutput(const CapturedOutput&) = delete;
+  CapturedOutput& operator=(const CapturedOutput&) = delete;
+  ~CapturedOutput() {
+    restore();
+    if (file_) std::fclose(file_);
+  }
+
+  // The bytes written, in the system's narrow text; standard output is the driver's again.
+  std::string take() {
+    restore();
+    std::string bytes;
+    if (!file_) return bytes;
+    std::rewind(file_);
+    char buffer[4096];
+    size_t count = 0;
+    while ((count = std::fread(buffer, 1, sizeof buffer, file_)) > 0) bytes.append(buffer, count);
+    return bytes;
+  }
+
+ private:
+  void restore() {
+    if (saved_ < 0) return;
+    std::fflush(stdout);
+    _dup2(saved_, _fileno(stdout));
+    _close(saved_);
+    saved_ = -1;
+  }
+
+  std::FILE* file_ = nullptr;
+  int saved_ = -1;
+};
 
 class Driver {
  public:
@@ -337,6 +384,7 @@ std::string Driver::lastError() {
 
 std::string Driver::handleLine(const std::string& line) {
   Json answer;
+  CapturedOutput output;
   try {
     const Json input = Json::parse(line);
     if (!input.is_array() || input.empty() || !input[0].is_string()) {
@@ -395,6 +443,10 @@ std::string Driver::handleLine(const std::string& line) {
     return error.dump(-1, ' ', false, Json::error_handler_t::replace);
   }
   answer["lastErr"] = lastError();
+  const std::string written = output.take();
+  if (!written.empty()) {
+    answer["output"] = utf16ToUtf8(systemCodePages().toUtf16(written, kAnsiCodePage));
+  }
   Json notices = Json::array();
   for (const SeenBox& box : boxes_.take()) {
     notices.push_back(Json::array({box.text, box.caption ? Json(*box.caption) : Json()}));
