@@ -308,6 +308,16 @@ void Driver::createInstance(const std::vector<std::pair<std::string, std::string
   expect(plugin_.getvalue(&instance->npp, kPluginNameString, &name) == kNoError && name &&
              std::string(name) == "VERorevarOrez",
          "unexpected plug-in name");
+  const char* description = nullptr;
+  expect(plugin_.getvalue(&instance->npp, kPluginDescriptionString, &description) == kNoError &&
+             description && std::string(description) == "NPRuntime scriptability API test plugin",
+         "unexpected plug-in description");
+  NPBool xembed = 0;
+  expect(plugin_.getvalue(&instance->npp, kPluginNeedsXEmbed, &xembed) == kNoError && xembed,
+         "the plug-in does not ask for XEmbed");
+  void* unknown = nullptr;
+  expect(plugin_.getvalue(&instance->npp, static_cast<NPPVariable>(3), &unknown) == kGenericError,
+         "an unknown get-value variable is not refused with 1");
   NPObject* object = nullptr;
   expect(plugin_.getvalue(&instance->npp, kPluginScriptableNPObject, &object) == kNoError &&
              object && browser::isLive(object),
