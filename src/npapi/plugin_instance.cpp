@@ -1,7 +1,6 @@
 #include "npapi/plugin_instance.h"
 
 #include <cstring>
-#include <exception>
 #include <new>
 
 #include "npapi/module_state.h"
@@ -54,7 +53,7 @@ NPError NP_TABLE_CALL newInstance(char*, NPP instance, uint16_t, int16_t argc, c
     }
     instance->pdata = record;
     return kNoError;
-  } catch (const std::exception&) {
+  } catch (...) {
     return kOutOfMemoryError;
   }
 }
@@ -127,7 +126,7 @@ NPError NP_TABLE_CALL getValue(NPP instance, NPPVariable variable, void* value) 
       case kPluginScriptableNPObject:
         return scriptableObject(*record, value);
     }
-  } catch (const std::exception&) {
+  } catch (...) {
     return kGenericError;
   }
   return kGenericError;

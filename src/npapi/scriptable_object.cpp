@@ -1,6 +1,5 @@
 #include "npapi/scriptable_object.h"
 
-#include <exception>
 #include <string>
 
 #include "npapi/module_state.h"
@@ -15,7 +14,7 @@ template <typename Operation>
 bool guarded(Operation operation) {
   try {
     return operation();
-  } catch (const std::exception&) {
+  } catch (...) {
     return false;
   }
 }
@@ -38,7 +37,7 @@ NPObject* NP_TABLE_CALL allocate(NPP npp, NPClass*) {
     object->methods =
         std::make_unique<ScriptableMethods>(processState(), instanceDomainParameter(npp));
     return object.release();
-  } catch (const std::exception&) {
+  } catch (...) {
     return nullptr;
   }
 }
