@@ -11,7 +11,7 @@
 # clock (the driver lets #advance's seconds pass): that store is prepared fresh for the run and
 # removed afterwards.
 # A NATIVE_HOST of "-" leaves the native host out, for scenarios that only the real system
-# answers (the machine identity): ofcache.exe's answers are then the reference.
+# answers (the machine identity, the companion programs): ofcache.exe's answers are then the reference.
 set -euo pipefail
 
 plugin=
