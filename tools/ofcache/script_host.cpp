@@ -140,6 +140,15 @@ class DocumentsFolder : public Folders {
   std::string documents_;
 };
 
+// The plug-in creates an element's object at its first DoMain parameter, with that value; an
+// element without one gets its object on first use, with none.
+std::string firstDomainParameter(const std::vector<std::pair<std::string, std::string>>& params) {
+  for (const auto& parameter : params) {
+    if (parameter.first == "DoMain") return parameter.second;
+  }
+  return std::string();
+}
+
 }  // namespace
 
 ScriptHost::ScriptHost(const HostOptions& options) {
@@ -165,13 +174,8 @@ ScriptHost::ScriptHost(const HostOptions& options) {
   process_ = std::make_unique<ProcessState>(flavour, platform);
   if (options.storeFolder) process_->store().setStoreFolderOverride(*options.storeFolder);
   if (flavour.isNpapi()) {
-    // The object is constructed with the element's first DoMain parameter.
-    std::string domain;
-    for (auto parameter = options.parameters.rbegin(); parameter != options.parameters.rend();
-         ++parameter) {
-      if (parameter->first == "DoMain") domain = parameter->second;
-    }
-    objects_.push_back(std::make_unique<ScriptableMethods>(*process_, domain));
+    objects_.push_back(
+        std::make_unique<ScriptableMethods>(*process_, firstDomainParameter(options.parameters)));
   } else {
     control_ = std::make_unique<CacheControl>(*process_);
     control_->setDoMain(utf8ToUtf16(options.domain));
@@ -206,16 +210,13 @@ bool ScriptHost::handleInstanceDirective(const std::string& name, const Json& ar
     for (const Json& arg : args) scriptArgument(arg);
     result = scriptResult(object().invokeDefault());
   } else if (name == "#new" && args.size() == 1 && args[0].is_object()) {
-    std::string domain;
-    bool withDomain = false;
+    std::vector<std::pair<std::string, std::string>> parameters;
     for (const auto& item : args[0].items()) {
       if (!item.value().is_string()) throw BadLine("element parameters are strings");
-      if (item.key() == "DoMain" && !withDomain) {
-        domain = item.value().get<std::string>();
-        withDomain = true;
-      }
+      parameters.emplace_back(item.key(), item.value().get<std::string>());
     }
-    objects_.push_back(std::make_unique<ScriptableMethods>(*process_, domain));
+    objects_.push_back(
+        std::make_unique<ScriptableMethods>(*process_, firstDomainParameter(parameters)));
     current_ = objects_.size() - 1;
   } else if (name == "#destroy" && args.size() <= 1) {
     const size_t index = args.empty() ? current_ : args[0].get<size_t>();
@@ -279,6 +280,7 @@ std::string ScriptHost::handleLine(const std::string& line) {
       } else if (name == "#set" && args.size() == 2 && args[0] == "DoMain" && control_) {
         findControlMember("DoMain")->put(*control_, textArgument(args[1]));
       } else if (!control_ && handleInstanceDirective(name, args, result, ok)) {
+        // Answered there.
       } else if (name == "#heartbeat" && args.empty()) {
         result = awaitHeartbeatCycle();
       } else if (name == "#answer" && args.size() == 1 && args[0].is_number_integer()) {
