@@ -1,12 +1,25 @@
 # The Windows build (preset win32, toolchain mingw-i686.cmake): what it needs beyond the shared
 # rules of the top-level CMakeLists.txt. Included where the native build finds its packages.
 
+# Version resources and manifests.
+enable_language(RC)
+
 # Windows 7 is the oldest system the deliverables support.
 add_compile_definitions(_WIN32_WINNT=0x0601 WINVER=0x0601)
 
 # libstdc++ refers to winpthread after winpthread's place on the link line, so it goes in whole.
+# Whole, its archive would also bring its own version resource (version.o), which would sit
+# beside a deliverable's, and readers that take the first one found would read winpthread's
+# name and MIME-less strings. The build links a copy of the archive without that member.
+execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libwinpthread.a
+                OUTPUT_VARIABLE OFC_WINPTHREAD_ARCHIVE OUTPUT_STRIP_TRAILING_WHITESPACE)
+set(OFC_WINPTHREAD_COPY ${CMAKE_BINARY_DIR}/winpthread/libwinpthread.a)
+file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/winpthread)
+file(COPY_FILE ${OFC_WINPTHREAD_ARCHIVE} ${OFC_WINPTHREAD_COPY})
+execute_process(COMMAND ${CMAKE_AR} d ${OFC_WINPTHREAD_COPY} version.o
+                COMMAND_ERROR_IS_FATAL ANY)
 string(APPEND CMAKE_CXX_STANDARD_LIBRARIES
-       " -Wl,-Bstatic,--whole-archive -lwinpthread -Wl,--no-whole-archive,-Bdynamic")
+       " -Wl,--whole-archive ${OFC_WINPTHREAD_COPY} -Wl,--no-whole-archive")
 
 # Programs, tests and sqlite3.dll side by side, so each finds the DLL beside it.
 set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})

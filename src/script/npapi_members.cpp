@@ -75,6 +75,19 @@ const std::vector<NpapiMember>& npapiMembers() {
   return members;
 }
 
+std::vector<const char*> npapiIdentifierNames() {
+  std::vector<const char*> names;
+  for (const NpapiMember& member : npapiMembers()) {
+    // The table registers the properties between the identity methods and getPluginLastErr.
+    if (std::string_view(member.name) == "getPluginLastErr") {
+      names.push_back("DoMain");
+      names.push_back("CallBackReady");
+    }
+    names.push_back(member.name);
+  }
+  return names;
+}
+
 const NpapiMember* findNpapiMember(std::string_view name) {
   for (const NpapiMember& member : npapiMembers()) {
     if (name == member.name) return &member;

@@ -18,6 +18,9 @@ struct NpapiMember {
 };
 
 const std::vector<NpapiMember>& npapiMembers();
+// The plug-in's identifier table: every member and the two properties, in the order the
+// plug-in registers them with the browser.
+std::vector<const char*> npapiIdentifierNames();
 // Null when there is no method of that name (names compare exactly, as identifiers do).
 const NpapiMember* findNpapiMember(std::string_view name);
 

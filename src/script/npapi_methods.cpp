@@ -93,6 +93,16 @@ bool ScriptableMethods::setProperty(const std::string& name, const ScriptValue& 
   return true;
 }
 
+bool ScriptableMethods::assignCallBackReady() {
+  if (!process_.takeCallBackSlot()) return false;
+  process_.messages().showNotice("Callback", "top", kNoticeOk);
+  return true;
+}
+
+ScriptValue ScriptableMethods::invokeDefault() const {
+  return ScriptValue::makeString("default method return val");
+}
+
 bool ScriptableMethods::invoke(const std::string& name, const Args& args, ScriptValue& result) {
   const NpapiMember* member = findNpapiMember(name);
   return member && member->call(*this, args, result);

@@ -36,6 +36,12 @@ class ScriptableMethods {
   bool getProperty(const std::string& name, ScriptValue& result) const;
   // DoMain := string replaces the current domain of the process (at most 259 bytes kept).
   bool setProperty(const std::string& name, const ScriptValue& value);
+  // CallBackReady := a script object. The first assignment in the process shows the "Callback"
+  // notice and answers true: the binding then keeps the object for the life of the library.
+  // Later ones answer false and change nothing.
+  bool assignCallBackReady();
+  // What calling the object itself answers.
+  ScriptValue invokeDefault() const;
 
   // The methods, each with the argument forms it accepts.
   using Args = std::vector<ScriptValue>;

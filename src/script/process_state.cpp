@@ -13,4 +13,10 @@ Companion ProcessState::companion() {
   return Companion{platform_, flavour_, store_.companionFolder(), messages_};
 }
 
+bool ProcessState::takeCallBackSlot() {
+  if (callBackTaken_) return false;
+  callBackTaken_ = true;
+  return true;
+}
+
 }  // namespace ofc

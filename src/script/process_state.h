@@ -23,6 +23,8 @@ class ProcessState {
   // What the companion-program operations work with in this process: its platform and flavour,
   // the store's companion folder, and showNotice for questions.
   Companion companion();
+  // NPAPI: true once, for the first CallBackReady object of the process.
+  bool takeCallBackSlot();
 
  private:
   const Flavour flavour_;
@@ -30,6 +32,7 @@ class ProcessState {
   LastErrorText lastError_;
   ScriptMessageSink messages_;
   CacheStore store_;
+  bool callBackTaken_ = false;
 };
 
 }  // namespace ofc

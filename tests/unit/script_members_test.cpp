@@ -6,6 +6,7 @@
 
 #include <set>
 #include <string>
+#include <vector>
 
 #include "script/control_members.h"
 #include "script/npapi_members.h"
@@ -30,6 +31,19 @@ TEST(ScriptMembersTest, BothFlavoursListTheSameMethods) {
   control.erase("RunPlugin");
   control.insert({"CallDll", "CallTest"});
   EXPECT_EQ(npapi, control);
+}
+
+// The plug-in registers its identifiers with the browser in this order.
+TEST(ScriptMembersTest, NpapiIdentifierTableOrder) {
+  const std::vector<std::string> expected = {
+      "CallDll",       "CallTest",         "GetActiveVersion", "openBookingForm",
+      "openWendmark",  "getSerialNumber",  "getMacNumber",     "DoMain",
+      "CallBackReady", "getPluginLastErr", "alertMsg",         "getPluginAvailable",
+      "getItem",       "setItem",          "removeItem",       "clear",
+      "containsKey",   "getLocalItem",     "setLocalItem",     "removeLocalItem",
+      "clearLocal",    "containsLocalKey", "sendMsgToWendtalk"};
+  const std::vector<const char*> names = npapiIdentifierNames();
+  EXPECT_EQ(std::vector<std::string>(names.begin(), names.end()), expected);
 }
 
 }  // namespace

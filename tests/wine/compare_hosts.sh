@@ -2,11 +2,23 @@
 # Runs one scenario of JSON lines through the native script host and through ofcache.exe under
 # Wine, each on a fresh store of its own with the same options, and fails unless both answer
 # every line, and answer it alike.
-#   compare_hosts.sh SCENARIO WORKDIR NATIVE_HOST EMULATOR... WINDOWS_HOST -- OPTION...
+#   compare_hosts.sh [--plugin DLL] SCENARIO WORKDIR NATIVE_HOST EMULATOR... WINDOWS_HOST -- OPTION...
 # The stores lie below a folder with a Chinese name, so that the Windows host's command line,
 # database path and INI path all carry text outside ASCII.
+# With --plugin, ofcache.exe also runs the scenario a third way, as a browser through the real
+# plug-in library (--via npapi), and its answers must be the same too. The plug-in keeps its
+# store where it always does, in the prefix user's application-data folder, on the system's
+# clock (the driver lets #advance's seconds pass): that store is prepared fresh for the run and
+# removed afterwards.
+# A NATIVE_HOST of "-" leaves the native host out, for scenarios that only the real system
+# answers (the machine identity, the companion programs): ofcache.exe's answers are then the reference.
 set -euo pipefail
 
+plugin=
+if [ "$1" = --plugin ]; then
+  plugin=$2
+  shift 2
+fi
 scenario=$1
 work=$2
 native=$3
@@ -19,7 +31,7 @@ done
 shift
 options=("$@")
 
-if [ ! -x "$native" ]; then
+if [ "$native" != - ] && [ ! -x "$native" ]; then
   echo "no native host at $native: build the native preset first" >&2
   exit 1
 fi
@@ -34,8 +46,12 @@ windows_path() {
   printf 'Z:%s' "${path//\//\\}"
 }
 
-"$native" init "$stores/native"
-"$native" run --store "$stores/native" "${options[@]}" <"$scenario" >"$work/native.out"
+sides=()
+if [ "$native" != - ]; then
+  sides+=(native)
+  "$native" init "$stores/native"
+  "$native" run --store "$stores/native" "${options[@]}" <"$scenario" >"$work/native.out"
+fi
 
 "${windows[@]}" init "$(windows_path "$stores/windows")"
 # A Windows program ends its lines with CR LF.
@@ -48,16 +64,36 @@ if [ ! -f "$stores/windows/ofcache.db" ]; then
   exit 1
 fi
 
+sides+=(windows)
+if [ -n "$plugin" ]; then
+  sides+=(plugin)
+  # The prefix's own folders, as the plug-in finds them.
+  appdata=$("${windows[@]:0:${#windows[@]}-1}" cmd /c 'echo %APPDATA%' | tr -d '\r')
+  plugin_store="$appdata\\Quorvane\\Plugin"
+  plugin_store_unix=$("${windows[@]:0:${#windows[@]}-1}" winepath -u "$plugin_store" | tr -d '\r')
+  rm -rf "$plugin_store_unix"
+  trap 'rm -rf "$plugin_store_unix"' EXIT
+  "${windows[@]}" init "$plugin_store"
+  # The element gets the host's --domain as its DoMain parameter; the rest is the system's.
+  plugin_options=(--via npapi --plugin "$(windows_path "$plugin")")
+  for ((i = 0; i + 1 < ${#options[@]}; i++)); do
+    if [ "${options[i]}" = --domain ]; then plugin_options+=(--domain "${options[i + 1]}"); fi
+  done
+  "${windows[@]}" run "${plugin_options[@]}" <"$scenario" | tr -d '\r' >"$work/plugin.out"
+fi
+
 expected=$(grep -c . "$scenario")
-for side in native windows; do
+for side in "${sides[@]}"; do
   answers=$(wc -l <"$work/$side.out")
   if [ "$answers" -ne "$expected" ]; then
     echo "the $side host answered $answers of $expected lines" >&2
     exit 1
   fi
 done
-if ! diff -u --label native --label windows "$work/native.out" "$work/windows.out"; then
-  echo "the hosts answer differently" >&2
-  exit 1
-fi
-echo "$expected answers alike"
+for side in "${sides[@]:1}"; do
+  if ! diff -u --label "${sides[0]}" --label "$side" "$work/${sides[0]}.out" "$work/$side.out"; then
+    echo "the $side host answers differently" >&2
+    exit 1
+  fi
+done
+echo "$expected answers alike (${sides[*]})"

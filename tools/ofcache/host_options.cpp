@@ -10,7 +10,8 @@ const char kHostUsage[] =
     "       ofcache init DIR\n"
     "       ofcache run [--flavour activex|npapi] [--store DIR] [--domain TEXT] [--no-window]\n"
     "                   [--clock \"YYYY-MM-DD HH:MM:SS\"] [--codepage N] [--documents DIR]\n"
-    "                   [--fake-desktop]\n";
+    "                   [--fake-desktop]\n"
+    "       ofcache run --via npapi [--plugin PATH] [--domain TEXT] [--param NAME=VALUE]...\n";
 
 bool parseHostOptions(int argc, const char* const* argv, HostOptions& options, std::string& error) {
   if (argc < 2) {
@@ -66,6 +67,23 @@ bool parseHostOptions(int argc, const char* const* argv, HostOptions& options, s
       options.documentsFolder = value;
     } else if (option == "--domain") {
       options.domain = value;
+      options.parameters.emplace_back("DoMain", value);
+    } else if (option == "--via") {
+      if (value != "npapi") {
+        error = "--via takes npapi: " + value;
+        return false;
+      }
+      options.viaPlugin = true;
+      options.flavour = FlavourKind::Npapi;
+    } else if (option == "--plugin") {
+      options.pluginPath = value;
+    } else if (option == "--param") {
+      const size_t equals = value.find('=');
+      if (equals == std::string::npos || equals == 0) {
+        error = "--param wants NAME=VALUE: " + value;
+        return false;
+      }
+      options.parameters.emplace_back(value.substr(0, equals), value.substr(equals + 1));
     } else if (option == "--clock") {
       LocalTime start;
       if (!parseStamp(value, start)) {
@@ -85,6 +103,13 @@ bool parseHostOptions(int argc, const char* const* argv, HostOptions& options, s
       error = "unknown option: " + std::string(option);
       return false;
     }
+  }
+  // The plug-in keeps to the system's clock, folders and desktop.
+  if (options.viaPlugin &&
+      (options.flavour != FlavourKind::Npapi || options.storeFolder || options.clock ||
+       options.documentsFolder || options.fakeDesktop || options.noWindow)) {
+    error = "--via npapi takes only --plugin, --domain, --param and --codepage";
+    return false;
   }
   return true;
 }

@@ -3,10 +3,13 @@
 //   ofcache run [--flavour activex|npapi] [--store DIR] [--domain TEXT] [--no-window]
 //               [--clock "YYYY-MM-DD HH:MM:SS"] [--codepage N] [--documents DIR]
 //               [--fake-desktop]
+//   ofcache run --via npapi [--plugin PATH] [--domain TEXT] [--param NAME=VALUE]...
 #pragma once
 
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/local_time.h"
 #include "store/flavour.h"
@@ -28,6 +31,11 @@ struct HostOptions {
   // Registry, processes, windows, volumes, adapters and program starts of a fake desktop, set up
   // and read back with directives, instead of the system's.
   bool fakeDesktop = false;
+  // --via npapi: the real plug-in library loaded and scripted as a browser does, instead of the
+  // method layer linked in. Its element parameters; --domain T adds DoMain=T.
+  bool viaPlugin = false;
+  std::string pluginPath = "npQuorvaneOfflineCache.dll";
+  std::vector<std::pair<std::string, std::string>> parameters;
 };
 
 // False with a message in error when the command line is not one of the forms above.

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "host_options.h"
+#include "npapi_driver.h"
 #include "platform/code_pages.h"
 #include "platform/command_line.h"
 #include "prepared_folder.h"
@@ -44,6 +45,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "ofcache: code page %u is not available\n", *options.codePage);
     return 2;
   }
+  if (options.viaPlugin) return ofc::runPluginDriver(options, std::cin, std::cout);
   ofc::ScriptHost host(options);
   std::string line;
   while (std::getline(std::cin, line)) {

@@ -68,12 +68,13 @@ ScriptValue scriptArgument(const Json& value) {
     }
   }
   if (value.is_number()) return ScriptValue::makeDouble(value.get<double>());
-  if (value.is_null()) {
+  // A script object reaches the method layer as null, as the plug-in passes it on.
+  if (value.is_null() || value.is_object()) {
     ScriptValue null;
     null.type = ScriptValue::Type::Null;
     return null;
   }
-  throw BadLine("objects and arrays cannot be passed to the plug-in");
+  throw BadLine("arrays cannot be passed to the plug-in");
 }
 
 Json scriptResult(const ScriptValue& value) {
@@ -155,6 +156,15 @@ class DocumentsFolder : public Folders {
   std::string documents_;
 };
 
+// The plug-in creates an element's object at its first DoMain parameter, with that value; an
+// element without one gets its object on first use, with none.
+std::string firstDomainParameter(const std::vector<std::pair<std::string, std::string>>& params) {
+  for (const auto& parameter : params) {
+    if (parameter.first == "DoMain") return parameter.second;
+  }
+  return std::string();
+}
+
 }  // namespace
 
 ScriptHost::ScriptHost(const HostOptions& options) {
@@ -180,7 +190,8 @@ ScriptHost::ScriptHost(const HostOptions& options) {
   process_ = std::make_unique<ProcessState>(flavour, platform);
   if (options.storeFolder) process_->store().setStoreFolderOverride(*options.storeFolder);
   if (flavour.isNpapi()) {
-    object_ = std::make_unique<ScriptableMethods>(*process_, options.domain);
+    objects_.push_back(
+        std::make_unique<ScriptableMethods>(*process_, firstDomainParameter(options.parameters)));
   } else {
     control_ = std::make_unique<CacheControl>(*process_);
     control_->setDoMain(utf8ToUtf16(options.domain));
@@ -189,6 +200,60 @@ ScriptHost::ScriptHost(const HostOptions& options) {
 }
 
 ScriptHost::~ScriptHost() = default;
+
+ScriptableMethods& ScriptHost::object() {
+  if (current_ >= objects_.size() || !objects_[current_]) throw BadLine("no live instance");
+  return *objects_[current_];
+}
+
+bool ScriptHost::handleInstanceDirective(const std::string& name, const Json& args, Json& result,
+                                         bool& ok) {
+  if (name == "#get" && args.size() == 1 && args[0].is_string()) {
+    ScriptValue value;
+    ok = object().getProperty(args[0].get<std::string>(), value);
+    if (ok) result = scriptResult(value);
+  } else if (name == "#set" && args.size() == 2 && args[0].is_string()) {
+    const std::string property = args[0].get<std::string>();
+    if (property == "CallBackReady") {
+      // Only a script object is taken; the binding keeps the first one.
+      ok = args[1].is_object();
+      if (ok) object().assignCallBackReady();
+    } else {
+      ok = !args[1].is_object() && object().setProperty(property, scriptArgument(args[1]));
+    }
+  } else if (name == "#default") {
+    // Whatever the arguments, as the object itself answers.
+    for (const Json& arg : args) scriptArgument(arg);
+    result = scriptResult(object().invokeDefault());
+  } else if (name == "#new" && args.size() == 1 && args[0].is_object()) {
+    std::vector<std::pair<std::string, std::string>> parameters;
+    for (const auto& item : args[0].items()) {
+      if (!item.value().is_string()) throw BadLine("element parameters are strings");
+      parameters.emplace_back(item.key(), item.value().get<std::string>());
+    }
+    objects_.push_back(
+        std::make_unique<ScriptableMethods>(*process_, firstDomainParameter(parameters)));
+    current_ = objects_.size() - 1;
+  } else if (name == "#destroy" && args.size() <= 1) {
+    const size_t index = args.empty() ? current_ : args[0].get<size_t>();
+    if (index >= objects_.size() || !objects_[index]) {
+      throw BadLine("instance " + std::to_string(index) + " is destroyed");
+    }
+    objects_[index].reset();
+    for (size_t i = objects_.size(); i-- > 0;) {
+      if (objects_[i]) {
+        current_ = i;
+        break;
+      }
+    }
+  } else if (name == "#use" && args.size() == 1 && args[0].is_number_unsigned() &&
+             args[0].get<size_t>() < objects_.size() && objects_[args[0].get<size_t>()]) {
+    current_ = args[0].get<size_t>();
+  } else {
+    return false;
+  }
+  return true;
+}
 
 unsigned ScriptHost::awaitHeartbeatCycle() {
   StampHeartbeat* heartbeat = control_ ? control_->heartbeat() : nullptr;
@@ -226,20 +291,12 @@ std::string ScriptHost::handleLine(const std::string& line) {
           throw BadLine("#advance takes whole seconds");
         }
         fixedClock_->advance(clockMove(*fixedClock_, args[0]));
-      } else if (name == "#get" && args.size() == 1 && args[0] == "DoMain") {
-        if (control_) {
-          result = controlResult(findControlMember("DoMain")->call(*control_, {}));
-        } else {
-          ScriptValue value;
-          object_->getProperty("DoMain", value);
-          result = scriptResult(value);
-        }
-      } else if (name == "#set" && args.size() == 2 && args[0] == "DoMain") {
-        if (control_) {
-          findControlMember("DoMain")->put(*control_, textArgument(args[1]));
-        } else {
-          ok = object_->setProperty("DoMain", scriptArgument(args[1]));
-        }
+      } else if (name == "#get" && args.size() == 1 && args[0] == "DoMain" && control_) {
+        result = controlResult(findControlMember("DoMain")->call(*control_, {}));
+      } else if (name == "#set" && args.size() == 2 && args[0] == "DoMain" && control_) {
+        findControlMember("DoMain")->put(*control_, textArgument(args[1]));
+      } else if (!control_ && handleInstanceDirective(name, args, result, ok)) {
+        // Answered there.
       } else if (name == "#heartbeat" && args.empty()) {
         result = awaitHeartbeatCycle();
       } else if (name == "#answer" && args.size() == 1 && args[0].is_number_integer()) {
@@ -258,7 +315,7 @@ std::string ScriptHost::handleLine(const std::string& line) {
       std::vector<ScriptValue> values;
       for (const Json& arg : args) values.push_back(scriptArgument(arg));
       ScriptValue value;
-      ok = object_->invoke(name, values, value);
+      ok = object().invoke(name, values, value);
       if (ok) result = scriptResult(value);
     }
     answer["ok"] = ok;

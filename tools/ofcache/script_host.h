@@ -2,11 +2,14 @@
 // is a call ["method", args...] or a directive ["#name", args...]; each answer is one JSON object
 // line {"ok", "result", "lastErr", "notices"}, with "output" added when the call wrote to
 // standard output (or {"ok": false, "error"} for a line it could not take). Drives the same
-// libraries the plug-ins link.
+// libraries the plug-ins link. The NPAPI object also takes the instance directives of
+// npapi_driver.h (#new, #destroy, #use, #default), so that scenarios run alike through both.
 #pragma once
 
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 #include "host_options.h"
 #include "platform/fakes/fake_desktop.h"
@@ -32,6 +35,11 @@ class ScriptHost {
   // Waits for the heartbeat's next completed cycle (waking it early when it is pausing); the
   // number of cycles completed so far.
   unsigned awaitHeartbeatCycle();
+  // NPAPI: the scriptable object of the current instance.
+  ScriptableMethods& object();
+  // NPAPI: the property and instance directives; false for any other line.
+  bool handleInstanceDirective(const std::string& name, const nlohmann::ordered_json& args,
+                               nlohmann::ordered_json& result, bool& ok);
 
   std::unique_ptr<FixedClock> fixedClock_;
   RecordingNotices notices_;
@@ -40,7 +48,9 @@ class ScriptHost {
   std::unique_ptr<FakeDesktop> desktop_;
   std::unique_ptr<ProcessState> process_;
   std::unique_ptr<CacheControl> control_;
-  std::unique_ptr<ScriptableMethods> object_;
+  // NPAPI: one object per instance, null once destroyed; calls go to the current one.
+  std::vector<std::unique_ptr<ScriptableMethods>> objects_;
+  size_t current_ = 0;
   const StampHeartbeat* observedHeartbeat_ = nullptr;
   unsigned observedCycles_ = 0;
 };

@@ -1,0 +1,55 @@
+// The script host's command line for the plug-in driver: element parameters, and the options
+// that cannot reach a real plug-in refused rather than silently ignored.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "ofcache/host_options.h"
+
+namespace ofc {
+namespace {
+
+bool parse(std::vector<const char*> arguments, HostOptions& options, std::string& error) {
+  arguments.insert(arguments.begin(), {"ofcache", "run"});
+  return parseHostOptions(static_cast<int>(arguments.size()), arguments.data(), options, error);
+}
+
+TEST(HostOptionsTest, PluginDriverTakesElementParameters) {
+  HostOptions options;
+  std::string error;
+  ASSERT_TRUE(parse(
+      {"--via", "npapi", "--domain", "a.com", "--param", "Other=x=y", "--plugin", "C:\\p\\np.dll"},
+      options, error))
+      << error;
+  EXPECT_TRUE(options.viaPlugin);
+  EXPECT_EQ(options.flavour, FlavourKind::Npapi);
+  EXPECT_EQ(options.pluginPath, "C:\\p\\np.dll");
+  const std::vector<std::pair<std::string, std::string>> expected = {{"DoMain", "a.com"},
+                                                                     {"Other", "x=y"}};
+  EXPECT_EQ(options.parameters, expected);
+}
+
+TEST(HostOptionsTest, RefusedCommandLines) {
+  const std::vector<std::vector<const char*>> refused = {
+      {"--via", "activex"},
+      {"--param", "=value"},
+      {"--param", "NoValue"},
+      {"--via", "npapi", "--store", "d"},
+      {"--via", "npapi", "--clock", "2026-12-12 09:00:00"},
+      {"--via", "npapi", "--fake-desktop"},
+      {"--via", "npapi", "--no-window"},
+      {"--via", "npapi", "--documents", "d"},
+      {"--via", "npapi", "--flavour", "activex"},
+  };
+  for (const auto& arguments : refused) {
+    HostOptions options;
+    std::string error;
+    EXPECT_FALSE(parse(arguments, options, error)) << arguments[0] << " " << arguments[1];
+    EXPECT_FALSE(error.empty());
+  }
+}
+
+}  // namespace
+}  // namespace ofc

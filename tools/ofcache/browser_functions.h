@@ -1,0 +1,30 @@
+// The browser's side of NPAPI as the script host's driver plays it: a function table with
+// identifiers, objects, memory and releasevariantvalue, and the bookkeeping the driver checks
+// the plug-in against (live objects and their counts, buffers handed out by memalloc). One per
+// process, used on the driver's thread.
+#pragma once
+
+#include <cstddef>
+
+#include "npapi/npapi_types.h"
+
+namespace ofc::browser {
+
+// The table handed to NP_Initialize; the entries the plug-in may not call are null.
+np::NPNetscapeFuncs functionTable();
+
+np::NPIdentifier identifier(const char* name);
+size_t liveObjectCount();
+// Whether the object was created through the table and not yet deallocated.
+bool isLive(const np::NPObject* object);
+// Whether the pointer is a buffer of memalloc not yet freed.
+bool isAllocated(const void* buffer);
+
+// A plain script object of the page, as script hands one to the plug-in (for CallBackReady).
+np::NPObject* createPageObject();
+
+np::NPObject* retain(np::NPObject* object);
+void release(np::NPObject* object);
+void releaseVariantValue(np::NPVariant& variant);
+
+}  // namespace ofc::browser

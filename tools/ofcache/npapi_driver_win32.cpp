@@ -1,0 +1,486 @@
+#include <windows.h>
+// After windows.h.
+#include <io.h>
+
+#include <cstdio>
+
+#include <iostream>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "box_watcher.h"
+#include "browser_functions.h"
+#include "npapi/npapi_types.h"
+#include "npapi_driver.h"
+#include "platform/code_pages.h"
+
+namespace ofc {
+namespace {
+
+using Json = nlohmann::ordered_json;
+using namespace np;
+
+constexpr char kMimeType[] = "application/quorvaneOfflineCache-plugin";
+constexpr uint16_t kEmbedded = 1;
+
+// A line the driver could not hand to the plug-in: reported as {"ok": false, "error": ...}.
+struct BadLine : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// The plug-in broke the interface: the line fails with what was seen.
+struct Broken : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+std::wstring wide(const std::string& text) {
+  const std::u16string utf16 = utf8ToUtf16(text);
+  return std::wstring(utf16.begin(), utf16.end());
+}
+
+void expect(bool condition, const std::string& what) {
+  if (!condition) throw Broken(what);
+}
+
+struct Instance {
+  NPInstance npp{};
+  NPObject* object = nullptr;  // the browser's reference
+  bool live = true;
+};
+
+// Arguments as script passes them. Each string lies in a buffer of its own with a mark after
+// its bytes and no NUL, so a plug-in that reads past the length reads the mark.
+class Arguments {
+ public:
+  void add(const Json& value) {
+    NPVariant variant{};
+    if (value.is_string()) {
+      const std::string text = value.get<std::string>();
+      auto buffer = std::make_unique<char[]>(text.size() + 1);
+      std::copy(text.begin(), text.end(), buffer.get());
+      buffer[text.size()] = '#';
+      variant.type = NPVariantType::String;
+      variant.value.stringValue = NPString{buffer.get(), static_cast<uint32_t>(text.size())};
+      strings_.push_back(std::move(buffer));
+    } else if (value.is_boolean()) {
+      variant.type = NPVariantType::Bool;
+      variant.value.boolValue = value.get<bool>();
+    } else if (value.is_number_integer() && value.get<long long>() >= INT32_MIN &&
+               value.get<long long>() <= INT32_MAX) {
+      variant.type = NPVariantType::Int32;
+      variant.value.intValue = static_cast<int32_t>(value.get<long long>());
+    } else if (value.is_number()) {
+      variant.type = NPVariantType::Double;
+      variant.value.doubleValue = value.get<double>();
+    } else if (value.is_null()) {
+      variant.type = NPVariantType::Null;
+    } else if (value.is_object()) {
+      variant.type = NPVariantType::Object;
+      variant.value.objectValue = browser::createPageObject();
+    } else {
+      throw BadLine("arrays cannot be passed to the plug-in");
+    }
+    variants_.push_back(variant);
+  }
+  const NPVariant* data() const { return variants_.empty() ? nullptr : variants_.data(); }
+  uint32_t count() const { return static_cast<uint32_t>(variants_.size()); }
+  ~Arguments() {
+    for (NPVariant& variant : variants_) {
+      if (variant.type == NPVariantType::Object) browser::release(variant.value.objectValue);
+    }
+  }
+
+ private:
+  std::vector<NPVariant> variants_;
+  std::vector<std::unique_ptr<char[]>> strings_;
+};
+
+// A result as script sees it; the browser's copy is released afterwards.
+Json resultOf(NPVariant& variant) {
+  Json result = nullptr;
+  switch (variant.type) {
+    case NPVariantType::Bool:
+      result = variant.value.boolValue;
+      break;
+    case NPVariantType::Int32:
+      result = variant.value.intValue;
+      break;
+    case NPVariantType::Double:
+      result = variant.value.doubleValue;
+      break;
+    case NPVariantType::String: {
+      const NPString& text = variant.value.stringValue;
+      expect(text.UTF8Length == 0 || browser::isAllocated(text.UTF8Characters),
+             "a string result was not allocated with NPN_MemAlloc");
+      result = std::string(text.UTF8Characters, text.UTF8Length);
+      break;
+    }
+    case NPVariantType::Void:
+    case NPVariantType::Null:
+    case NPVariantType::Object:
+      break;
+  }
+  browser::releaseVariantValue(variant);
+  return result;
+}
+
+// What the plug-in writes to the process's standard output during one line (the
+// machine-identity lines) goes to a file of its own, so that the driver's standard output
+// stays one answer per line.
+class CapturedOutput {
+ public:
+  CapturedOutput() {
+    std::fflush(stdout);
+    file_ = std::tmpfile();
+    saved_ = _dup(_fileno(stdout));
+    if (file_ && saved_ >= 0) _dup2(_fileno(file_), _fileno(stdout));
+  }
+  CapturedOutput(const CapturedOutput&) = delete;
+  CapturedOutput& operator=(const CapturedOutput&) = delete;
+  ~CapturedOutput() {
+    restore();
+    if (file_) std::fclose(file_);
+  }
+
+  // The bytes written, in the system's narrow text; standard output is the driver's again.
+  std::string take() {
+    restore();
+    std::string bytes;
+    if (!file_) return bytes;
+    std::rewind(file_);
+    char buffer[4096];
+    size_t count = 0;
+    while ((count = std::fread(buffer, 1, sizeof buffer, file_)) > 0) bytes.append(buffer, count);
+    return bytes;
+  }
+
+ private:
+  void restore() {
+    if (saved_ < 0) return;
+    std::fflush(stdout);
+    _dup2(saved_, _fileno(stdout));
+    _close(saved_);
+    saved_ = -1;
+  }
+
+  std::FILE* file_ = nullptr;
+  int saved_ = -1;
+};
+
+class Driver {
+ public:
+  explicit Driver(const HostOptions& options) {
+    load(options.pluginPath);
+    createInstance(options.parameters);
+  }
+
+  ~Driver() {
+    for (size_t i = 0; i < instances_.size(); ++i) {
+      if (instances_[i]->live) destroyInstance(i);
+    }
+    shutdown_();
+    FreeLibrary(module_);
+  }
+
+  std::string handleLine(const std::string& line);
+
+ private:
+  template <typename Function>
+  Function entry(const char* name) {
+    auto* address = reinterpret_cast<void*>(GetProcAddress(module_, name));
+    if (!address) throw std::runtime_error(std::string("the plug-in does not export ") + name);
+    return reinterpret_cast<Function>(address);
+  }
+
+  void load(const std::string& path);
+  void createInstance(const std::vector<std::pair<std::string, std::string>>& parameters);
+  void destroyInstance(size_t index);
+  Instance& current();
+  NPObject* liveObject();
+  Json call(const std::string& name, const Json& args, bool& ok);
+  std::string lastError();
+
+  HMODULE module_ = nullptr;
+  NP_ShutdownFunc shutdown_ = nullptr;
+  NPPluginFuncs plugin_{};
+  NPNetscapeFuncs browser_{};
+  std::vector<std::unique_ptr<Instance>> instances_;
+  size_t current_ = 0;
+  BoxWatcher boxes_;
+};
+
+// The MIME type in the library's version resource, read as browsers read it: the string table
+// that the resource's first translation names.
+std::string versionMimeType(const wchar_t* path) {
+  DWORD handle = 0;
+  const DWORD size = GetFileVersionInfoSizeW(path, &handle);
+  if (size == 0) return std::string();
+  std::vector<char> block(size);
+  if (!GetFileVersionInfoW(path, 0, size, block.data())) return std::string();
+  void* value = nullptr;
+  UINT length = 0;
+  if (!VerQueryValueW(block.data(), L"\\VarFileInfo\\Translation", &value, &length) || length < 4) {
+    return std::string();
+  }
+  const auto* translation = static_cast<const WORD*>(value);
+  wchar_t key[64];
+  swprintf(key, 64, L"\\StringFileInfo\\%04x%04x\\MIMEType", translation[0], translation[1]);
+  if (!VerQueryValueW(block.data(), key, &value, &length) || length == 0) return std::string();
+  const std::wstring text(static_cast<const wchar_t*>(value));
+  return utf16ToUtf8(std::u16string(text.begin(), text.end()));
+}
+
+void Driver::load(const std::string& path) {
+  const std::wstring given = wide(path);
+  wchar_t full[MAX_PATH * 4];
+  const DWORD length = GetFullPathNameW(given.c_str(), MAX_PATH * 4, full, nullptr);
+  if (length == 0 || length >= MAX_PATH * 4) throw std::runtime_error("bad plug-in path " + path);
+  expect(versionMimeType(full) == kMimeType,
+         "the version resource names no MIME type " + std::string(kMimeType));
+  // As browsers do: the library finds sqlite3.dll beside itself.
+  module_ = LoadLibraryExW(full, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+  if (!module_) {
+    throw std::runtime_error("cannot load " + path + ": error " + std::to_string(GetLastError()));
+  }
+  const auto getEntryPoints = entry<NP_GetEntryPointsFunc>("NP_GetEntryPoints");
+  const auto initialize = entry<NP_InitializeFunc>("NP_Initialize");
+  shutdown_ = entry<NP_ShutdownFunc>("NP_Shutdown");
+  const auto mimeDescription = entry<NP_GetMIMEDescriptionFunc>("NP_GetMIMEDescription");
+
+  expect(getEntryPoints(nullptr) == kInvalidFunctableError, "NP_GetEntryPoints(null) != 3");
+  plugin_.size = sizeof plugin_;
+  expect(getEntryPoints(&plugin_) == kNoError, "NP_GetEntryPoints failed");
+  expect(plugin_.size == sizeof plugin_, "NP_GetEntryPoints changed the table's size");
+  expect(plugin_.version == kPluginTableVersion, "the instance table's version is not 27");
+  expect(plugin_.newp && plugin_.destroy && plugin_.getvalue && plugin_.setwindow &&
+             plugin_.writeready && plugin_.write,
+         "the instance table lacks functions");
+
+  expect(initialize(nullptr) == kInvalidFunctableError, "NP_Initialize(null) != 3");
+  NPNetscapeFuncs newer = browser::functionTable();
+  newer.version = 0x0100;
+  expect(initialize(&newer) == kIncompatibleVersionError, "NP_Initialize(major 1) != 8");
+  browser_ = browser::functionTable();
+  expect(initialize(&browser_) == kNoError, "NP_Initialize failed");
+  const char* description = mimeDescription();
+  expect(description && std::string(description) == std::string(kMimeType) + ":*.*:Quorvane Plugin",
+         "unexpected MIME description");
+
+  NPObject* object = nullptr;
+  expect(
+      plugin_.destroy(nullptr, nullptr) == kInvalidInstanceError &&
+          plugin_.getvalue(nullptr, kPluginScriptableNPObject, &object) == kInvalidInstanceError &&
+          plugin_.newp(const_cast<char*>(kMimeType), nullptr, kEmbedded, 0, nullptr, nullptr,
+                       nullptr) == kInvalidInstanceError,
+      "a null instance is not refused with 2");
+}
+
+void Driver::createInstance(const std::vector<std::pair<std::string, std::string>>& parameters) {
+  auto instance = std::make_unique<Instance>();
+  instance->npp.ndata = instance.get();
+  std::vector<std::string> texts;
+  for (const auto& parameter : parameters) {
+    texts.push_back(parameter.first);
+    texts.push_back(parameter.second);
+  }
+  std::vector<char*> names;
+  std::vector<char*> values;
+  bool withDomain = false;
+  for (size_t i = 0; i < texts.size(); i += 2) {
+    names.push_back(texts[i].data());
+    values.push_back(texts[i + 1].data());
+    withDomain = withDomain || texts[i] == "DoMain";
+  }
+  const size_t objectsBefore = browser::liveObjectCount();
+  expect(plugin_.newp(const_cast<char*>(kMimeType), &instance->npp, kEmbedded,
+                      static_cast<int16_t>(names.size()), names.data(), values.data(),
+                      nullptr) == kNoError,
+         "NPP_New failed");
+  // A DoMain parameter creates the object (and activates the store) during NPP_New.
+  expect(browser::liveObjectCount() == objectsBefore + (withDomain ? 1 : 0),
+         withDomain ? "no object was created for the DoMain parameter"
+                    : "an object was created without a DoMain parameter");
+
+  const char* name = nullptr;
+  expect(plugin_.getvalue(&instance->npp, kPluginNameString, &name) == kNoError && name &&
+             std::string(name) == "VERorevarOrez",
+         "unexpected plug-in name");
+  const char* description = nullptr;
+  expect(plugin_.getvalue(&instance->npp, kPluginDescriptionString, &description) == kNoError &&
+             description && std::string(description) == "NPRuntime scriptability API test plugin",
+         "unexpected plug-in description");
+  NPBool xembed = 0;
+  expect(plugin_.getvalue(&instance->npp, kPluginNeedsXEmbed, &xembed) == kNoError && xembed,
+         "the plug-in does not ask for XEmbed");
+  void* unknown = nullptr;
+  expect(plugin_.getvalue(&instance->npp, static_cast<NPPVariable>(3), &unknown) == kGenericError,
+         "an unknown get-value variable is not refused with 1");
+  NPObject* object = nullptr;
+  expect(plugin_.getvalue(&instance->npp, kPluginScriptableNPObject, &object) == kNoError &&
+             object && browser::isLive(object),
+         "no scriptable object");
+  // One reference for the instance and one for us.
+  expect(object->referenceCount == 2, "the scriptable object holds " +
+                                          std::to_string(object->referenceCount) +
+                                          " references, not 2");
+  instance->object = object;
+  instances_.push_back(std::move(instance));
+  current_ = instances_.size() - 1;
+}
+
+void Driver::destroyInstance(size_t index) {
+  Instance& instance = *instances_.at(index);
+  if (!instance.live) throw BadLine("instance " + std::to_string(index) + " is destroyed");
+  NPObject* object = instance.object;
+  // The page is gone: the browser lets go of the object, then destroys the instance.
+  browser::release(object);
+  instance.object = nullptr;
+  instance.live = false;
+  expect(plugin_.destroy(&instance.npp, nullptr) == kNoError, "NPP_Destroy failed");
+  expect(!browser::isLive(object), "the scriptable object outlived its instance");
+  for (size_t i = instances_.size(); i-- > 0;) {
+    if (instances_[i]->live) {
+      current_ = i;
+      break;
+    }
+  }
+}
+
+Instance& Driver::current() {
+  if (current_ >= instances_.size() || !instances_[current_]->live) {
+    throw BadLine("no live instance");
+  }
+  return *instances_[current_];
+}
+
+NPObject* Driver::liveObject() {
+  for (const auto& instance : instances_) {
+    if (instance->live) return instance->object;
+  }
+  return nullptr;
+}
+
+Json Driver::call(const std::string& name, const Json& args, bool& ok) {
+  NPObject* object = current().object;
+  NPClass* type = object->_class;
+  Arguments arguments;
+  for (const Json& arg : args) arguments.add(arg);
+  NPVariant result{};
+  if (name == "#default") {
+    ok = type->invokeDefault(object, arguments.data(), arguments.count(), &result);
+  } else {
+    const NPIdentifier id = browser::identifier(name.c_str());
+    ok = type->hasMethod(object, id) &&
+         type->invoke(object, id, arguments.data(), arguments.count(), &result);
+  }
+  return ok ? resultOf(result) : Json(nullptr);
+}
+
+// The last-error text, read as script reads it, without clearing it.
+std::string Driver::lastError() {
+  NPObject* object = liveObject();
+  if (!object) return std::string();
+  const NPVariant keep{NPVariantType::Bool, {}};
+  NPVariant result{};
+  if (!object->_class->invoke(object, browser::identifier("getPluginLastErr"), &keep, 1, &result)) {
+    throw Broken("getPluginLastErr failed");
+  }
+  const Json text = resultOf(result);
+  return text.is_string() ? text.get<std::string>() : std::string();
+}
+
+std::string Driver::handleLine(const std::string& line) {
+  Json answer;
+  CapturedOutput output;
+  try {
+    const Json input = Json::parse(line);
+    if (!input.is_array() || input.empty() || !input[0].is_string()) {
+      throw BadLine("a line is a JSON array that starts with a method name");
+    }
+    const std::string name = input[0].get<std::string>();
+    const Json args(Json::array_t(input.begin() + 1, input.end()));
+    Json result = nullptr;
+    bool ok = true;
+    if (name == "#default") {
+      result = call(name, args, ok);
+    } else if (!name.empty() && name[0] == '#') {
+      if (name == "#advance" && args.size() == 1 && args[0].is_number_integer()) {
+        // The plug-in keeps the system's time: the driver lets it pass.
+        Sleep(static_cast<DWORD>(args[0].get<long long>() * 1000));
+      } else if (name == "#get" && args.size() == 1 && args[0].is_string()) {
+        NPObject* object = current().object;
+        const NPIdentifier id = browser::identifier(args[0].get<std::string>().c_str());
+        NPVariant value{};
+        ok = object->_class->getProperty(object, id, &value);
+        if (ok) result = resultOf(value);
+      } else if (name == "#set" && args.size() == 2 && args[0].is_string()) {
+        NPObject* object = current().object;
+        const NPIdentifier id = browser::identifier(args[0].get<std::string>().c_str());
+        Arguments value;
+        value.add(args[1]);
+        ok = object->_class->setProperty(object, id, value.data());
+      } else if (name == "#answer" && args.size() == 1 && args[0].is_number_integer()) {
+        boxes_.answerWith(args[0].get<int>());
+      } else if (name == "#new" && args.size() == 1 && args[0].is_object()) {
+        std::vector<std::pair<std::string, std::string>> parameters;
+        for (const auto& item : args[0].items()) {
+          if (!item.value().is_string()) throw BadLine("element parameters are strings");
+          parameters.emplace_back(item.key(), item.value().get<std::string>());
+        }
+        createInstance(parameters);
+      } else if (name == "#destroy" && args.size() <= 1) {
+        destroyInstance(args.empty() ? current_ : args[0].get<size_t>());
+      } else if (name == "#use" && args.size() == 1 && args[0].is_number_unsigned() &&
+                 args[0].get<size_t>() < instances_.size() &&
+                 instances_[args[0].get<size_t>()]->live) {
+        current_ = args[0].get<size_t>();
+      } else {
+        throw BadLine("not a directive the plug-in driver takes: " + name);
+      }
+    } else {
+      result = call(name, args, ok);
+    }
+    answer["ok"] = ok;
+    answer["result"] = result;
+  } catch (const std::exception& bad) {
+    Json error;
+    error["ok"] = false;
+    error["error"] = bad.what();
+    boxes_.take();
+    return error.dump(-1, ' ', false, Json::error_handler_t::replace);
+  }
+  answer["lastErr"] = lastError();
+  const std::string written = output.take();
+  if (!written.empty()) {
+    answer["output"] = utf16ToUtf8(systemCodePages().toUtf16(written, kAnsiCodePage));
+  }
+  Json notices = Json::array();
+  for (const SeenBox& box : boxes_.take()) {
+    notices.push_back(Json::array({box.text, box.caption ? Json(*box.caption) : Json()}));
+  }
+  answer["notices"] = notices;
+  return answer.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+}  // namespace
+
+int runPluginDriver(const HostOptions& options, std::istream& in, std::ostream& out) {
+  try {
+    Driver driver(options);
+    std::string line;
+    while (std::getline(in, line)) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      if (line.empty()) continue;
+      out << driver.handleLine(line) << std::endl;
+    }
+    return 0;
+  } catch (const std::exception& failure) {
+    std::cerr << "ofcache: " << failure.what() << "\n";
+    return 1;
+  }
+}
+
+}  // namespace ofc
