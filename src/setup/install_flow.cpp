@@ -1,0 +1,185 @@
+#include "setup/install_flow.h"
+
+#include <exception>
+
+#include "setup/file_copy.h"
+#include "setup/folders.h"
+#include "setup/ini_helper.h"
+#include "setup/installed_database.h"
+#include "setup/pending_events.h"
+#include "setup/registry_values.h"
+#include "setup/version_decision.h"
+
+namespace setup {
+namespace {
+
+constexpr const wchar_t* kPluginDll = L"npQuorvaneOfflineCache.dll";
+constexpr const wchar_t* kControl = L"QuorvaneOfflineCache.ocx";
+constexpr const wchar_t* kNotice = L"提示";
+// Brings the box to the foreground, whatever window has the focus.
+constexpr UINT kForeground = 0x10000;
+// How long the registrations may take before the outcome is recorded anyway.
+constexpr DWORD kRegistrationWaitMilliseconds = 5000;
+
+const std::wstring kInUseText =
+    L"插件正在使用中，请关闭浏览器后重试！\r\n"
+    L"注：如果取消，本次登录将无法使用\"浏览器打开客户端聊天\"的相关功能。\r\n";
+
+// Starts a command in a minimized window that takes the focus; its process handle, or none.
+HANDLE startMinimized(const std::wstring& command) {
+  STARTUPINFOW startup = {};
+  startup.cb = sizeof(startup);
+  startup.dwFlags = STARTF_USESHOWWINDOW;
+  startup.wShowWindow = SW_SHOWMINIMIZED;
+  PROCESS_INFORMATION process = {};
+  std::wstring line = command;
+  if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                      &process)) {
+    return nullptr;
+  }
+  CloseHandle(process.hThread);
+  return process.hProcess;
+}
+
+}  // namespace
+
+InstallFlow::InstallFlow(HWND window, std::wstring arguments)
+    : window_(window), arguments_(std::move(arguments)) {}
+
+void InstallFlow::Form_Load() {
+  ShowWindow(window_, SW_HIDE);
+  const std::wstring folder = setupFolder();
+  setupFolder_ = folder + L"\\";
+  DllbakPath = CreateDllbakPath(folder);
+  if (DllbakPath.empty()) {
+    showMessage(L"安装失败，请确保您的电脑账号拥有管理员权限。", MB_OK | MB_ICONINFORMATION,
+                L"权限不足");
+    close();
+    return;
+  }
+  DllbakPath += L"\\";
+  const std::wstring appPath = getAppPath(folder, applicationDataVariable());
+  if (appPath.empty()) {
+    // Without the per-user folder the files would land in the current drive's root.
+    showMessage(L"安装失败，无法找到或创建当前用户的插件文件夹。", MB_OK | MB_ICONINFORMATION,
+                kNotice);
+    close();
+    return;
+  }
+  m_strAppPath = appPath + L"\\";
+  cmdInstall_Click();
+}
+
+void InstallFlow::cmdInstall_Click() {
+  try {
+    SetWindowTextW(window_, L"正在安装");
+    const bool silent = isSilent(arguments_);
+    if (!getNeedInstall()) {
+      close();
+      return;
+    }
+    RegisterPluginPath(m_strAppPath + kPluginDll);
+    bool versionFile = true;
+    if (copyPluginFile(kPluginDll, m_strAppPath, silent, versionFile) == Copy::kLeave) return;
+    if (copyPluginFile(kControl, DllbakPath, silent, versionFile) == Copy::kLeave) return;
+    SetWindowTextW(window_, L"安装成功");
+    copyRemainingFiles(versionFile);
+    registerControl();
+    FinishInstall();
+    showMessage(L"安装完成，请重新打开浏览器。", MB_OK, kNotice);
+    SetTimer(window_, kCloseTimer, kCloseMilliseconds, nullptr);
+  } catch (const std::exception&) {
+    // An unexpected failure ends the program without a message.
+    close();
+  }
+}
+
+void InstallFlow::timRetry_Timer() {
+  KillTimer(window_, kRetryTimer);
+  cmdInstall_Click();
+}
+
+void InstallFlow::timClose_Timer() {
+  KillTimer(window_, kCloseTimer);
+  close();
+}
+
+InstallFlow::Copy InstallFlow::copyPluginFile(const std::wstring& name, const std::wstring& folder,
+                                              bool silent, bool& versionFile) {
+  if (copyReplacing(setupFolder_ + name, folder + name)) return Copy::kDone;
+  if (silent) {
+    // The installed Plugin.ini keeps its old version, so the next run installs again.
+    versionFile = false;
+    return Copy::kCarryOn;
+  }
+  WriteUpdateStatus(UpdateStatus::kAskingInUse);
+  if (showMessage(kInUseText, MB_RETRYCANCEL, kNotice) == IDRETRY) {
+    SetTimer(window_, kRetryTimer, kRetryMilliseconds, nullptr);
+    return Copy::kLeave;
+  }
+  CancelInstall();
+  runPendingEvents();
+  close();
+  return Copy::kLeave;
+}
+
+void InstallFlow::copyRemainingFiles(bool versionFile) {
+  copyReplacing(setupFolder_ + L"sqlite3.dll", DllbakPath + L"sqlite3.dll");
+  copyReplacing(setupFolder_ + L"sqlite3.dll", m_strAppPath + L"sqlite3.dll");
+  if (!keepInstalledDatabase(m_strAppPath + L"ofcache.db", setupFolder_ + L"ofcache.db",
+                             setupFolder_ + L"sqlite3.dll")) {
+    copyReplacing(setupFolder_ + L"ofcache.db", m_strAppPath + L"ofcache.db");
+  }
+  if (versionFile) copyReplacing(setupFolder_ + L"Plugin.ini", m_strAppPath + L"Plugin.ini");
+  copyReplacing(setupFolder_ + L"msstdfmt.dll", DllbakPath + L"msstdfmt.dll");
+  copyReplacing(setupFolder_ + L"msstdfmt.dll", m_strAppPath + L"msstdfmt.dll");
+  copyReplacing(setupFolder_ + L"ofcache.ini", m_strAppPath + L"ofcache.ini");
+}
+
+// Two starts, as the installation has always made them; the outcome is recorded only once
+// both have ended (or the wait is over), so that status 2 and the completion message do not
+// come before the control is registered.
+void InstallFlow::registerControl() {
+  const std::wstring command = L"regsvr32 /s \"" + DllbakPath + kControl + L"\"";
+  HANDLE processes[2] = {startMinimized(command), nullptr};
+  runPendingEvents();
+  processes[1] = startMinimized(command);
+  HANDLE started[2];
+  DWORD count = 0;
+  for (HANDLE process : processes) {
+    if (process) started[count++] = process;
+  }
+  if (count > 0) WaitForMultipleObjects(count, started, TRUE, kRegistrationWaitMilliseconds);
+  for (DWORD i = 0; i < count; ++i) CloseHandle(started[i]);
+}
+
+void InstallFlow::WriteUpdateStatus(UpdateStatus status) {
+  Ini_Helper().WriteString(L"webcontrols", L"status", std::to_wstring(static_cast<int>(status)),
+                           DllbakPath + L"ofcache.ini");
+}
+
+// The folder "ActiveX\Update" is left alone: no operation on it is defined, and deleting it
+// would be destructive.
+void InstallFlow::CancelInstall() {
+  WriteUpdateStatus(UpdateStatus::kCancelled);
+}
+
+void InstallFlow::FinishInstall() {
+  WriteUpdateStatus(UpdateStatus::kInstalled);
+}
+
+bool InstallFlow::getNeedInstall() const {
+  const Ini_Helper ini;
+  return needInstall(ini.ReadString(L"Config", L"Version", m_strAppPath + L"Plugin.ini"),
+                     ini.ReadString(L"Config", L"Version", setupFolder_ + L"Plugin.ini"));
+}
+
+int InstallFlow::showMessage(const std::wstring& sMsg, UINT sButtons, const std::wstring& sTitle) {
+  return MessageBoxW(nullptr, sMsg.c_str(), sTitle.c_str(), sButtons | kForeground);
+}
+
+void InstallFlow::close() {
+  if (IsWindow(window_)) DestroyWindow(window_);
+}
+
+}  // namespace setup

@@ -1,0 +1,58 @@
+// The installation flow of the setup window: prepares the control folder and the per-user
+// plug-in folder, decides from the Plugin.ini versions whether to install, copies the shipped
+// files, records the NPAPI plug-in's path, registers the ActiveX control through regsvr32 and
+// records the outcome as the update status in the control folder's ofcache.ini. Its user
+// dialogue is message boxes; its delays are the window's two timers. The member names are
+// those the setup window has always used for its steps. Runs on the window's thread.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+namespace setup {
+
+// The window's timers: a retry of the whole procedure, and the close after success.
+inline constexpr UINT_PTR kRetryTimer = 1;
+inline constexpr UINT kRetryMilliseconds = 3000;
+inline constexpr UINT_PTR kCloseTimer = 2;
+inline constexpr UINT kCloseMilliseconds = 1000;
+
+// Update status values written into the control folder's ofcache.ini.
+enum class UpdateStatus { kAskingInUse = 3, kInstalled = 2, kCancelled = 5 };
+
+class InstallFlow {
+ public:
+  // `window` is the setup window (closed when the flow ends); `arguments` the command line's
+  // argument text.
+  InstallFlow(HWND window, std::wstring arguments);
+
+  // Prepares both folders and runs the installation procedure at once.
+  void Form_Load();
+  // The installation procedure: run by Form_Load, the retry timer and the button.
+  void cmdInstall_Click();
+  void timRetry_Timer();
+  void timClose_Timer();
+
+ private:
+  enum class Copy { kDone, kCarryOn, kLeave };
+
+  Copy copyPluginFile(const std::wstring& name, const std::wstring& folder, bool silent,
+                      bool& versionFile);
+  void copyRemainingFiles(bool versionFile);
+  void registerControl();
+  void WriteUpdateStatus(UpdateStatus status);
+  void CancelInstall();
+  void FinishInstall();
+  bool getNeedInstall() const;
+  int showMessage(const std::wstring& sMsg, UINT sButtons, const std::wstring& sTitle);
+  void close();
+
+  HWND window_;
+  std::wstring arguments_;
+  std::wstring setupFolder_;  // with a trailing backslash
+  std::wstring DllbakPath;    // the control folder, with a trailing backslash
+  std::wstring m_strAppPath;  // the per-user plug-in folder, with a trailing backslash
+};
+
+}  // namespace setup

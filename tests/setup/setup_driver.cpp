@@ -1,0 +1,246 @@
+// Runs PluginSetup.exe as a person at the screen would, and reports what it showed:
+//   setup_driver run [--appdata DIR] [--hold FILE] [--release-after N] [--status-file INI]
+//                    [--answers retry,cancel,ok...] [--timeout-ms N]
+//                    [--clean-registry-after N] -- PROGRAM [ARGUMENT TEXT]
+//     starts PROGRAM with the argument text exactly as given, finds each message box of that
+//     process (dialog class "#32770") from outside, prints one line per box and presses the next
+//     answer (OK once the list is used up). With --hold the driver first opens FILE without
+//     sharing, as a running browser holds the plug-in, and closes it after the N-th box.
+//     With --appdata the program sees that APPDATA ("-": none at all). With
+//     --clean-registry-after N the plug-in key is deleted once the N-th box is answered. Lines
+//     (UTF-8, tabs between the fields):
+//       box <ms since start> <status in the INI, or -> <caption> <text, CR and LF as \r \n>
+//       exit <ms since start>
+//   setup_driver registry   prints the HKCU "Path" value of the Mozilla plug-in key, or <missing>
+//   setup_driver clean      deletes that key
+//   setup_driver appdata    prints the APPDATA of this process
+#include <windows.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr const wchar_t* kPluginKey = L"Software\\MozillaPlugins\\@CLIENT/QUORVANE";
+
+void print(const std::wstring& text) {
+  const int size = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
+  std::string bytes(static_cast<size_t>(size), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, bytes.data(), size, nullptr, nullptr);
+  bytes.back() = '\n';
+  std::fwrite(bytes.data(), 1, bytes.size(), stdout);
+  std::fflush(stdout);
+}
+
+std::wstring windowText(HWND window) {
+  wchar_t buffer[4096];
+  const int length = GetWindowTextW(window, buffer, 4096);
+  return std::wstring(buffer, length > 0 ? static_cast<size_t>(length) : 0);
+}
+
+std::wstring className(HWND window) {
+  wchar_t buffer[64];
+  const int length = GetClassNameW(window, buffer, 64);
+  return std::wstring(buffer, length > 0 ? static_cast<size_t>(length) : 0);
+}
+
+struct BoxSearch {
+  DWORD process;
+  HWND found;
+};
+
+BOOL CALLBACK findBox(HWND window, LPARAM search) {
+  auto* wanted = reinterpret_cast<BoxSearch*>(search);
+  DWORD process = 0;
+  GetWindowThreadProcessId(window, &process);
+  if (process != wanted->process || !IsWindowVisible(window) || className(window) != L"#32770") {
+    return TRUE;
+  }
+  wanted->found = window;
+  return FALSE;
+}
+
+// The message is the box's one static control with text (the icon has none).
+BOOL CALLBACK findText(HWND child, LPARAM text) {
+  if (className(child) != L"Static") return TRUE;
+  std::wstring value = windowText(child);
+  if (value.empty()) return TRUE;
+  *reinterpret_cast<std::wstring*>(text) = std::move(value);
+  return FALSE;
+}
+
+std::wstring escaped(const std::wstring& text) {
+  std::wstring result;
+  for (wchar_t c : text) {
+    if (c == L'\r') {
+      result += L"\\r";
+    } else if (c == L'\n') {
+      result += L"\\n";
+    } else {
+      result += c;
+    }
+  }
+  return result;
+}
+
+int buttonId(const std::wstring& name) {
+  if (name == L"retry") return IDRETRY;
+  if (name == L"cancel") return IDCANCEL;
+  if (name == L"ok") return IDOK;
+  return 0;
+}
+
+std::vector<std::wstring> split(const std::wstring& list) {
+  std::vector<std::wstring> parts;
+  size_t start = 0;
+  while (start <= list.size() && !list.empty()) {
+    const size_t end = list.find(L',', start);
+    parts.push_back(list.substr(start, end == std::wstring::npos ? end : end - start));
+    if (end == std::wstring::npos) break;
+    start = end + 1;
+  }
+  return parts;
+}
+
+// The current environment with APPDATA replaced, or removed when `appData` is "-".
+std::wstring environmentWith(const std::wstring& appData) {
+  std::wstring block;
+  wchar_t* strings = GetEnvironmentStringsW();
+  for (const wchar_t* entry = strings; *entry; entry += wcslen(entry) + 1) {
+    if (_wcsnicmp(entry, L"APPDATA=", 8) != 0) block.append(entry).push_back(L'\0');
+  }
+  FreeEnvironmentStringsW(strings);
+  if (appData != L"-") block.append(L"APPDATA=" + appData).push_back(L'\0');
+  block.push_back(L'\0');
+  return block;
+}
+
+int run(const std::vector<std::wstring>& options) {
+  std::wstring appData, hold, statusFile;
+  std::vector<std::wstring> answers;
+  int releaseAfter = 0;
+  int cleanAfter = 0;
+  DWORD timeout = 30000;
+  size_t i = 0;
+  for (; i < options.size() && options[i] != L"--"; ++i) {
+    const std::wstring& option = options[i];
+    if (i + 1 >= options.size()) return 2;
+    const std::wstring& value = options[++i];
+    if (option == L"--appdata") {
+      appData = value;
+    } else if (option == L"--hold") {
+      hold = value;
+    } else if (option == L"--release-after") {
+      releaseAfter = _wtoi(value.c_str());
+    } else if (option == L"--clean-registry-after") {
+      cleanAfter = _wtoi(value.c_str());
+    } else if (option == L"--status-file") {
+      statusFile = value;
+    } else if (option == L"--answers") {
+      answers = split(value);
+    } else if (option == L"--timeout-ms") {
+      timeout = static_cast<DWORD>(_wtoi(value.c_str()));
+    } else {
+      return 2;
+    }
+  }
+  if (i + 1 >= options.size()) return 2;
+  std::wstring commandLine = L"\"" + options[i + 1] + L"\"";
+  if (i + 2 < options.size()) commandLine += L" " + options[i + 2];
+
+  HANDLE held = INVALID_HANDLE_VALUE;
+  if (!hold.empty()) {
+    held = CreateFileW(hold.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (held == INVALID_HANDLE_VALUE) {
+      print(L"cannot hold " + hold);
+      return 2;
+    }
+  }
+
+  std::wstring environment = appData.empty() ? std::wstring() : environmentWith(appData);
+  STARTUPINFOW startup = {};
+  startup.cb = sizeof(startup);
+  PROCESS_INFORMATION process = {};
+  const DWORD start = GetTickCount();
+  if (!CreateProcessW(
+          nullptr, commandLine.data(), nullptr, nullptr, FALSE, CREATE_UNICODE_ENVIRONMENT,
+          environment.empty() ? nullptr : environment.data(), nullptr, &startup, &process)) {
+    print(L"cannot start " + commandLine);
+    return 2;
+  }
+  CloseHandle(process.hThread);
+
+  int boxes = 0;
+  int result = 0;
+  while (WaitForSingleObject(process.hProcess, 10) == WAIT_TIMEOUT) {
+    if (GetTickCount() - start > timeout) {
+      print(L"timeout");
+      TerminateProcess(process.hProcess, 1);
+      result = 1;
+      break;
+    }
+    BoxSearch search = {process.dwProcessId, nullptr};
+    EnumWindows(findBox, reinterpret_cast<LPARAM>(&search));
+    if (!search.found) continue;
+    std::wstring text;
+    EnumChildWindows(search.found, findText, reinterpret_cast<LPARAM>(&text));
+    std::wstring status = L"-";
+    if (!statusFile.empty()) {
+      wchar_t value[32] = {};
+      GetPrivateProfileStringW(L"webcontrols", L"status", L"-", value, 32, statusFile.c_str());
+      status = value;
+    }
+    print(L"box\t" + std::to_wstring(GetTickCount() - start) + L"\t" + status + L"\t" +
+          windowText(search.found) + L"\t" + escaped(text));
+    const std::wstring answer =
+        static_cast<size_t>(boxes) < answers.size() ? answers[static_cast<size_t>(boxes)] : L"ok";
+    ++boxes;
+    const int button = buttonId(answer);
+    if (!button || !GetDlgItem(search.found, button)) {
+      print(L"no button " + answer);
+      TerminateProcess(process.hProcess, 1);
+      result = 1;
+      break;
+    }
+    PostMessageW(search.found, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(GetDlgItem(search.found, button)));
+    while (IsWindow(search.found) && IsWindowVisible(search.found)) Sleep(5);
+    if (held != INVALID_HANDLE_VALUE && boxes == releaseAfter) {
+      CloseHandle(held);
+      held = INVALID_HANDLE_VALUE;
+    }
+    if (boxes == cleanAfter) RegDeleteTreeW(HKEY_CURRENT_USER, kPluginKey);
+  }
+  WaitForSingleObject(process.hProcess, INFINITE);
+  CloseHandle(process.hProcess);
+  if (held != INVALID_HANDLE_VALUE) CloseHandle(held);
+  print(L"exit\t" + std::to_wstring(GetTickCount() - start));
+  return result;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  const std::wstring command = argc > 1 ? argv[1] : L"";
+  if (command == L"run") return run(std::vector<std::wstring>(argv + 2, argv + argc));
+  if (command == L"registry") {
+    wchar_t value[2048] = {};
+    DWORD size = sizeof(value);
+    const bool found = RegGetValueW(HKEY_CURRENT_USER, kPluginKey, L"Path", RRF_RT_REG_SZ, nullptr,
+                                    value, &size) == ERROR_SUCCESS;
+    print(found ? value : L"<missing>");
+    return 0;
+  }
+  if (command == L"clean") {
+    RegDeleteTreeW(HKEY_CURRENT_USER, kPluginKey);
+    return 0;
+  }
+  if (command == L"appdata") {
+    wchar_t value[MAX_PATH] = {};
+    GetEnvironmentVariableW(L"APPDATA", value, MAX_PATH);
+    print(value);
+    return 0;
+  }
+  return 2;
+}

@@ -1,0 +1,262 @@
+#!/usr/bin/env bash
+# Runs PluginSetup.exe under Wine the way users do, from a copy of the build's dist/ folder, and
+# checks what it put where: files, the Mozilla plug-in registry value, the update status, and the
+# message boxes it showed (found and answered from outside by setup_driver.exe).
+#   setup_runs.sh CASE WORK PREFIX RUNNER DRIVER DIST OFCACHE
+# CASE: silent | chinese | versions | in-use-silent | in-use-interactive | no-control-folder
+# Every case starts from a cleaned state: no per-user plug-in folder, no drive-root folder, no
+# registry value, a fresh copy of dist/ in a folder with a Chinese name on drive C:.
+set -euo pipefail
+
+case_name=$1
+work=$2
+prefix=$3
+runner=$4
+driver=$5
+dist=$6
+ofcache=$7
+
+win() { "$runner" "$prefix" "$@"; }
+fail() {
+  echo "FAIL ($case_name): $*" >&2
+  exit 1
+}
+
+# Drive C: of the prefix; everything of the tests lives there, so that the setup folder's drive
+# root (where the setup creates a Quorvane folder) is the prefix's.
+drive_c=$prefix/drive_c
+to_windows() {
+  local path=${1#"$drive_c"}
+  path=${path//\//\\}
+  printf 'C:%s' "$path"
+}
+to_unix() {
+  local path=${1#C:}
+  printf '%s%s' "$drive_c" "${path//\\//}"
+}
+
+appdata_windows=$(win "$driver" appdata | tr -d '\r')
+appdata=$(to_unix "$appdata_windows")
+plugin_folder=$appdata/Quorvane/Plugin
+[ -d "$appdata" ] || fail "no application-data folder at $appdata"
+
+tests_root=$drive_c/setup-tests/$case_name
+setup_folder=$tests_root/安装包
+control_folder=$setup_folder/ActiveX
+setup_exe=$(to_windows "$setup_folder")\\PluginSetup.exe
+status_ini=$(to_windows "$control_folder")\\ofcache.ini
+
+fresh() {
+  rm -rf "$tests_root" "$appdata/Quorvane" "$drive_c/Quorvane" "$work"
+  mkdir -p "$tests_root" "$work"
+  cp -r "$dist" "$setup_folder"
+  win "$driver" clean
+}
+
+# Runs the setup through the driver; its report (times left out) goes to $work/$1.out.
+run_setup() {
+  local name=$1
+  shift
+  win "$driver" run --status-file "$status_ini" "$@" | tr -d '\r' >"$work/$name.raw" ||
+    fail "$name: the driver failed: $(cat "$work/$name.raw")"
+  awk -F'\t' -v OFS='\t' '{ $2 = ""; print }' "$work/$name.raw" >"$work/$name.out"
+}
+
+expect_report() {
+  local name=$1 expected=$2
+  diff -u --label expected --label "$name" <(printf '%s' "$expected") "$work/$name.out" ||
+    fail "$name: the boxes shown differ"
+}
+
+# Milliseconds between two boxes of a report.
+box_gap() {
+  awk -F'\t' -v a="$2" -v b="$3" '$1 == "box" { n++; t[n] = $2 } END { print t[b] - t[a] }' \
+    "$work/$1.raw"
+}
+
+listing() { (cd "$1" && find . -type f | sort | tr '\n' ' '); }
+status_of() { tr -d '\r' <"$control_folder/ofcache.ini" | sed -n 's/^status=//p'; }
+registry() { win "$driver" registry | tr -d '\r'; }
+set_version() { printf '[Config]\r\nVersion=%s\r\n' "$2" >"$1"; }
+
+done_box=$'box\t\t2\t提示\t安装完成，请重新打开浏览器。'
+in_use_text='插件正在使用中，请关闭浏览器后重试！\r\n注：如果取消，本次登录将无法使用"浏览器打开客户端聊天"的相关功能。\r\n'
+in_use_box=$'box\t\t3\t提示\t'$in_use_text
+exit_line=$'exit\t'
+
+# The files a complete installation leaves, as copies of the shipped ones.
+check_installed() {
+  local label=$1 control_files="ofcache.ini sqlite3.dll"
+  [ "$(listing "$plugin_folder")" = "./Plugin.ini ./npQuorvaneOfflineCache.dll ./ofcache.db ./ofcache.ini ./sqlite3.dll " ] ||
+    fail "$label: per-user folder holds $(listing "$plugin_folder")"
+  for file in Plugin.ini npQuorvaneOfflineCache.dll ofcache.db ofcache.ini sqlite3.dll; do
+    cmp -s "$setup_folder/$file" "$plugin_folder/$file" || fail "$label: $file differs"
+  done
+  cmp -s "$setup_folder/sqlite3.dll" "$control_folder/sqlite3.dll" ||
+    fail "$label: ActiveX/sqlite3.dll differs"
+  # The control is copied when the build has it.
+  if [ -f "$setup_folder/QuorvaneOfflineCache.ocx" ]; then
+    cmp -s "$setup_folder/QuorvaneOfflineCache.ocx" "$control_folder/QuorvaneOfflineCache.ocx" ||
+      fail "$label: ActiveX/QuorvaneOfflineCache.ocx differs"
+  fi
+  [ -d "$drive_c/Quorvane" ] || fail "$label: no Quorvane folder in the drive root"
+  [ "$(status_of)" = 2 ] || fail "$label: status $(status_of)"
+  [ "$(registry)" = "$appdata_windows\\Quorvane\\Plugin\\npQuorvaneOfflineCache.dll" ] ||
+    fail "$label: registry value $(registry)"
+}
+
+case $case_name in
+silent)
+  for arguments in "silence" "  silence  "; do
+    fresh
+    run_setup silent --answers ok -- "$setup_exe" "$arguments"
+    expect_report silent "$done_box"$'\n'"$exit_line"$'\n'
+    check_installed "'$arguments'"
+  done
+  echo "installed: $(listing "$plugin_folder")| ActiveX: $(listing "$control_folder")| Path=$(registry) | status=$(status_of)"
+
+  # The installed plug-in, found through the registry value, uses the installed store.
+  plugin=$(registry)
+  printf '%s\n' '["setItem", "installed", "装好了", true]' '["getItem", "installed", true]' |
+    win "$ofcache" run --via npapi --plugin "$plugin" | tr -d '\r' >"$work/npapi.out"
+  printf '%s\n' '["getItem", "installed", true]' |
+    win "$ofcache" run --via npapi --plugin "$plugin" | tr -d '\r' >>"$work/npapi.out"
+  expected='{"ok":true,"result":true,"lastErr":"","notices":[]}
+{"ok":true,"result":"装好了","lastErr":"","notices":[]}
+{"ok":true,"result":"装好了","lastErr":"","notices":[]}'
+  diff -u --label expected --label npapi <(echo "$expected") "$work/npapi.out" ||
+    fail "the installed plug-in answered otherwise"
+  rows=$(python3 -c 'import sqlite3,sys; print(sqlite3.connect(sys.argv[1]).execute(
+    "select count(*) from offline_cache where key=?", ("installed",)).fetchone()[0])' \
+    "$plugin_folder/ofcache.db")
+  [ "$rows" = 1 ] || fail "the item is not in the installed ofcache.db"
+  echo "the installed plug-in stored and read an item in $plugin_folder/ofcache.db"
+
+  # A new version keeps the healthy store and its items; a damaged store is replaced.
+  set_version "$setup_folder/Plugin.ini" 9.9.9
+  run_setup update --answers ok -- "$setup_exe" silence
+  expect_report update "$done_box"$'\n'"$exit_line"$'\n'
+  printf '%s\n' '["getItem", "installed", true]' |
+    win "$ofcache" run --via npapi --plugin "$plugin" | tr -d '\r' >"$work/kept.out"
+  grep -q '"result":"装好了"' "$work/kept.out" || fail "the update lost the stored item"
+  head -c 8192 /dev/urandom >"$plugin_folder/ofcache.db"
+  set_version "$setup_folder/Plugin.ini" 9.9.10
+  run_setup damaged --answers ok -- "$setup_exe" silence
+  cmp -s "$setup_folder/ofcache.db" "$plugin_folder/ofcache.db" ||
+    fail "a damaged store was not replaced"
+  echo "an update kept the stored item; a damaged store was replaced"
+  ;;
+
+chinese)
+  fresh
+  chinese_appdata=$tests_root/用户/AppData/Roaming
+  mkdir -p "$chinese_appdata"
+  run_setup chinese --appdata "$(to_windows "$chinese_appdata")" -- "$setup_exe" silence
+  expect_report chinese "$done_box"$'\n'"$exit_line"$'\n'
+  expected="$(to_windows "$chinese_appdata")\\Quorvane\\Plugin\\npQuorvaneOfflineCache.dll"
+  [ "$(registry)" = "$expected" ] || fail "registry value $(registry), not $expected"
+  cmp -s "$setup_folder/npQuorvaneOfflineCache.dll" \
+    "$chinese_appdata/Quorvane/Plugin/npQuorvaneOfflineCache.dll" || fail "plug-in not installed"
+  echo "Path=$(registry)"
+
+  # Without APPDATA there is no per-user folder: a message, and nothing is installed.
+  fresh
+  run_setup no-appdata --appdata - -- "$setup_exe" silence
+  expect_report no-appdata $'box\t\t-\t提示\t安装失败，无法找到或创建当前用户的插件文件夹。\n'"$exit_line"$'\n'
+  [ "$(registry)" = "<missing>" ] || fail "registry written without a per-user folder"
+  [ "$(listing "$control_folder")" = "" ] || fail "files installed without a per-user folder"
+  ;;
+
+versions)
+  fresh
+  # installed version (- for no installed Plugin.ini) | shipped version | installs
+  while IFS='|' read -r installed shipped installs; do
+    set_version "$setup_folder/Plugin.ini" "$shipped"
+    mkdir -p "$plugin_folder"
+    if [ "$installed" = - ]; then rm -f "$plugin_folder/Plugin.ini"; else
+      set_version "$plugin_folder/Plugin.ini" "$installed"; fi
+    win "$driver" clean
+    before=$(cd "$tests_root" "$appdata" && find . -printf '%p %s %T@\n' | sort)
+    run_setup versions --answers ok -- "$setup_exe" silence
+    if [ "$installs" = yes ]; then
+      expect_report versions "$done_box"$'\n'"$exit_line"$'\n'
+      [ "$(registry)" != "<missing>" ] || fail "'$installed' '$shipped': no registry value"
+    else
+      expect_report versions "$exit_line"$'\n'
+      [ "$(registry)" = "<missing>" ] || fail "'$installed' '$shipped': registry written"
+      after=$(cd "$tests_root" "$appdata" && find . -printf '%p %s %T@\n' | sort)
+      [ "$before" = "$after" ] || fail "'$installed' '$shipped': files changed"
+    fi
+    echo "installed '$installed' shipped '$shipped': installs $installs"
+  done <<'ROWS'
+-|1.0.3|yes
+1.0.3|1.0.3|no
+abc|ABC|yes
+1.0.3|1.0.4|yes
+||yes
+"   "|"   "|yes
+ROWS
+  ;;
+
+in-use-silent)
+  fresh
+  mkdir -p "$plugin_folder"
+  echo "the old plug-in" >"$plugin_folder/npQuorvaneOfflineCache.dll"
+  set_version "$plugin_folder/Plugin.ini" 0.9
+  dll=$(to_windows "$plugin_folder")\\npQuorvaneOfflineCache.dll
+  run_setup held --hold "$dll" --release-after 99 -- "$setup_exe" silence
+  expect_report held "$done_box"$'\n'"$exit_line"$'\n'
+  [ "$(cat "$plugin_folder/npQuorvaneOfflineCache.dll")" = "the old plug-in" ] ||
+    fail "the held plug-in was replaced"
+  grep -q 'Version=0.9' "$plugin_folder/Plugin.ini" || fail "Plugin.ini was updated"
+  for file in ofcache.db ofcache.ini sqlite3.dll; do
+    cmp -s "$setup_folder/$file" "$plugin_folder/$file" || fail "$file not copied"
+  done
+  [ "$(status_of)" = 2 ] || fail "status $(status_of)"
+  echo "held: no question, the rest copied, Plugin.ini kept at 0.9, status 2"
+  run_setup next -- "$setup_exe" silence
+  expect_report next "$done_box"$'\n'"$exit_line"$'\n'
+  check_installed "the next run"
+  echo "the next run installed everything"
+  ;;
+
+in-use-interactive)
+  fresh
+  mkdir -p "$plugin_folder"
+  echo "the old plug-in" >"$plugin_folder/npQuorvaneOfflineCache.dll"
+  dll=$(to_windows "$plugin_folder")\\npQuorvaneOfflineCache.dll
+  # "Silence" is not the silent switch. Retry while still held asks again; Cancel ends.
+  run_setup cancel --hold "$dll" --release-after 99 --answers retry,cancel -- "$setup_exe" Silence
+  expect_report cancel "$in_use_box"$'\n'"$in_use_box"$'\n'"$exit_line"$'\n'
+  gap=$(box_gap cancel 1 2)
+  [ "$gap" -ge 2900 ] || fail "the retry came after $gap ms"
+  [ "$(status_of)" = 5 ] || fail "status $(status_of) after Cancel"
+  [ "$(cat "$plugin_folder/npQuorvaneOfflineCache.dll")" = "the old plug-in" ] ||
+    fail "the held plug-in was replaced"
+  echo "Retry asked again after $gap ms (status 3 while asking); Cancel wrote status $(status_of)"
+
+  # Retry after the browser has closed: the next attempt installs, the registry value again.
+  run_setup retry --hold "$dll" --release-after 1 --clean-registry-after 1 --answers retry,ok \
+    -- "$setup_exe"
+  expect_report retry "$in_use_box"$'\n'"$done_box"$'\n'"$exit_line"$'\n'
+  gap=$(box_gap retry 1 2)
+  [ "$gap" -ge 2900 ] || fail "the retry came after $gap ms"
+  check_installed "after Retry"
+  echo "Retry after the holder closed installed $gap ms later: status 2, Path=$(registry)"
+  ;;
+
+no-control-folder)
+  fresh
+  # A dangling link: the folder neither exists nor can be created.
+  ln -s /nonexistent/quorvane-activex "$control_folder"
+  run_setup denied -- "$setup_exe"
+  expect_report denied $'box\t\t-\t权限不足\t安装失败，请确保您的电脑账号拥有管理员权限。\n'"$exit_line"$'\n'
+  [ "$(registry)" = "<missing>" ] || fail "registry written"
+  [ ! -e "$appdata/Quorvane" ] || fail "per-user folder made"
+  echo "permission box shown, nothing installed"
+  ;;
+
+*)
+  fail "unknown case"
+  ;;
+esac
