@@ -2,6 +2,11 @@
 # Runs a Windows program under Wine in the build's own prefix:
 #   run_in_wine.sh PREFIX PROGRAM.exe [ARG...]   run it; its exit status is this one's
 #   run_in_wine.sh PREFIX --shutdown             stop whatever still runs in the prefix
+#   run_in_wine.sh PREFIX --session COMMAND [ARG...]
+#                                                run a Unix command (a test script) in the
+#                                                prefix's environment: its own `wine` calls
+#                                                share one wineserver instead of waiting for
+#                                                each one's end
 # The prefix is created when missing. Its programs see a Chinese (PRC) locale, so the ANSI and
 # OEM code pages are 936. Without a display the run gets a virtual one (Xvfb), since headless
 # Wine fails message boxes and top-level windows at once. Each run waits until the prefix's
@@ -41,6 +46,11 @@ mkdir -p "$(dirname "$prefix")"
 ) 9>"$prefix.lock"
 
 status=0
-wine "$@" || status=$?
+if [ "${1:-}" = --session ]; then
+  shift
+  "$@" || status=$?
+else
+  wine "$@" || status=$?
+fi
 wineserver -w
 exit "$status"

@@ -16,7 +16,12 @@ driver=$5
 dist=$6
 ofcache=$7
 
-win() { "$runner" "$prefix" "$@"; }
+# The whole case runs in one session of the prefix, so that its many short Windows programs share
+# one wineserver (each lone run would wait for the server's end).
+if [ -z "${OFC_SETUP_SESSION:-}" ]; then
+  OFC_SETUP_SESSION=1 exec "$runner" "$prefix" --session "$0" "$@"
+fi
+win() { wine "$@"; }
 fail() {
   echo "FAIL ($case_name): $*" >&2
   exit 1
@@ -46,10 +51,22 @@ control_folder=$setup_folder/ActiveX
 setup_exe=$(to_windows "$setup_folder")\\PluginSetup.exe
 status_ini=$(to_windows "$control_folder")\\ofcache.ini
 
+# Nothing of a case stays for the other suites that share the prefix.
+cleanup() {
+  rm -rf "$drive_c/setup-tests" "$appdata/Quorvane" "$drive_c/Quorvane"
+  win "$driver" clean
+}
+trap cleanup EXIT
+
 fresh() {
   rm -rf "$tests_root" "$appdata/Quorvane" "$drive_c/Quorvane" "$work"
   mkdir -p "$tests_root" "$work"
   cp -r "$dist" "$setup_folder"
+  # Until the build makes the control, a stand-in of that name takes its place: it copies like
+  # the control, and regsvr32 fails on it (silently, being started with /s).
+  if [ ! -f "$setup_folder/QuorvaneOfflineCache.ocx" ]; then
+    echo "a stand-in, not a control" >"$setup_folder/QuorvaneOfflineCache.ocx"
+  fi
   win "$driver" clean
 }
 
@@ -68,13 +85,14 @@ expect_report() {
     fail "$name: the boxes shown differ"
 }
 
-# Milliseconds between two boxes of a report.
+# Milliseconds between two boxes of a report. Under Xvfb without a window manager Wine gives a
+# closing box up to 2 s to be withdrawn, so a retry 3000 ms later shows its box about 5 s after.
 box_gap() {
   awk -F'\t' -v a="$2" -v b="$3" '$1 == "box" { n++; t[n] = $2 } END { print t[b] - t[a] }' \
     "$work/$1.raw"
 }
 
-listing() { (cd "$1" && find . -type f | sort | tr '\n' ' '); }
+listing() { (cd "$1" && find . -type f | LC_ALL=C sort | tr '\n' ' '); }
 status_of() { tr -d '\r' <"$control_folder/ofcache.ini" | sed -n 's/^status=//p'; }
 registry() { win "$driver" registry | tr -d '\r'; }
 set_version() { printf '[Config]\r\nVersion=%s\r\n' "$2" >"$1"; }
@@ -86,7 +104,7 @@ exit_line=$'exit\t'
 
 # The files a complete installation leaves, as copies of the shipped ones.
 check_installed() {
-  local label=$1 control_files="ofcache.ini sqlite3.dll"
+  local label=$1
   [ "$(listing "$plugin_folder")" = "./Plugin.ini ./npQuorvaneOfflineCache.dll ./ofcache.db ./ofcache.ini ./sqlite3.dll " ] ||
     fail "$label: per-user folder holds $(listing "$plugin_folder")"
   for file in Plugin.ini npQuorvaneOfflineCache.dll ofcache.db ofcache.ini sqlite3.dll; do
@@ -94,11 +112,8 @@ check_installed() {
   done
   cmp -s "$setup_folder/sqlite3.dll" "$control_folder/sqlite3.dll" ||
     fail "$label: ActiveX/sqlite3.dll differs"
-  # The control is copied when the build has it.
-  if [ -f "$setup_folder/QuorvaneOfflineCache.ocx" ]; then
-    cmp -s "$setup_folder/QuorvaneOfflineCache.ocx" "$control_folder/QuorvaneOfflineCache.ocx" ||
-      fail "$label: ActiveX/QuorvaneOfflineCache.ocx differs"
-  fi
+  cmp -s "$setup_folder/QuorvaneOfflineCache.ocx" "$control_folder/QuorvaneOfflineCache.ocx" ||
+    fail "$label: ActiveX/QuorvaneOfflineCache.ocx differs"
   [ -d "$drive_c/Quorvane" ] || fail "$label: no Quorvane folder in the drive root"
   [ "$(status_of)" = 2 ] || fail "$label: status $(status_of)"
   [ "$(registry)" = "$appdata_windows\\Quorvane\\Plugin\\npQuorvaneOfflineCache.dll" ] ||
@@ -115,11 +130,23 @@ silent)
   done
   echo "installed: $(listing "$plugin_folder")| ActiveX: $(listing "$control_folder")| Path=$(registry) | status=$(status_of)"
 
+  # Without the control in the setup folder, silent mode carries on like for a file in use: all
+  # else is installed, Plugin.ini is not, so the next run installs again.
+  fresh
+  rm "$setup_folder/QuorvaneOfflineCache.ocx"
+  run_setup no-control --answers ok -- "$setup_exe" silence
+  expect_report no-control "$done_box"$'\n'"$exit_line"$'\n'
+  [ "$(listing "$plugin_folder")" = "./npQuorvaneOfflineCache.dll ./ofcache.db ./ofcache.ini ./sqlite3.dll " ] ||
+    fail "without the control the per-user folder holds $(listing "$plugin_folder")"
+  [ "$(status_of)" = 2 ] || fail "status $(status_of) without the control"
+  fresh
+  run_setup silent --answers ok -- "$setup_exe" silence
+
   # The installed plug-in, found through the registry value, uses the installed store.
   plugin=$(registry)
-  printf '%s\n' '["setItem", "installed", "装好了", true]' '["getItem", "installed", true]' |
+  printf '%s\n' '["setLocalItem", "installed", "装好了", true, 0]' '["getLocalItem", "installed", true]' |
     win "$ofcache" run --via npapi --plugin "$plugin" | tr -d '\r' >"$work/npapi.out"
-  printf '%s\n' '["getItem", "installed", true]' |
+  printf '%s\n' '["getLocalItem", "installed", true]' |
     win "$ofcache" run --via npapi --plugin "$plugin" | tr -d '\r' >>"$work/npapi.out"
   expected='{"ok":true,"result":true,"lastErr":"","notices":[]}
 {"ok":true,"result":"装好了","lastErr":"","notices":[]}
@@ -127,7 +154,7 @@ silent)
   diff -u --label expected --label npapi <(echo "$expected") "$work/npapi.out" ||
     fail "the installed plug-in answered otherwise"
   rows=$(python3 -c 'import sqlite3,sys; print(sqlite3.connect(sys.argv[1]).execute(
-    "select count(*) from offline_cache where key=?", ("installed",)).fetchone()[0])' \
+    "select count(*) from offline_cache where key=? and issession=0", ("installed",)).fetchone()[0])' \
     "$plugin_folder/ofcache.db")
   [ "$rows" = 1 ] || fail "the item is not in the installed ofcache.db"
   echo "the installed plug-in stored and read an item in $plugin_folder/ofcache.db"
@@ -136,7 +163,7 @@ silent)
   set_version "$setup_folder/Plugin.ini" 9.9.9
   run_setup update --answers ok -- "$setup_exe" silence
   expect_report update "$done_box"$'\n'"$exit_line"$'\n'
-  printf '%s\n' '["getItem", "installed", true]' |
+  printf '%s\n' '["getLocalItem", "installed", true]' |
     win "$ofcache" run --via npapi --plugin "$plugin" | tr -d '\r' >"$work/kept.out"
   grep -q '"result":"装好了"' "$work/kept.out" || fail "the update lost the stored item"
   head -c 8192 /dev/urandom >"$plugin_folder/ofcache.db"
@@ -169,6 +196,7 @@ chinese)
 
 versions)
   fresh
+  mkdir -p "$drive_c/Quorvane"
   # installed version (- for no installed Plugin.ini) | shipped version | installs
   while IFS='|' read -r installed shipped installs; do
     set_version "$setup_folder/Plugin.ini" "$shipped"
@@ -176,7 +204,7 @@ versions)
     if [ "$installed" = - ]; then rm -f "$plugin_folder/Plugin.ini"; else
       set_version "$plugin_folder/Plugin.ini" "$installed"; fi
     win "$driver" clean
-    before=$(cd "$tests_root" "$appdata" && find . -printf '%p %s %T@\n' | sort)
+    before=$(find "$tests_root" "$appdata/Quorvane" "$drive_c/Quorvane" -printf '%p %s %T@\n' | sort)
     run_setup versions --answers ok -- "$setup_exe" silence
     if [ "$installs" = yes ]; then
       expect_report versions "$done_box"$'\n'"$exit_line"$'\n'
@@ -184,7 +212,7 @@ versions)
     else
       expect_report versions "$exit_line"$'\n'
       [ "$(registry)" = "<missing>" ] || fail "'$installed' '$shipped': registry written"
-      after=$(cd "$tests_root" "$appdata" && find . -printf '%p %s %T@\n' | sort)
+      after=$(find "$tests_root" "$appdata/Quorvane" "$drive_c/Quorvane" -printf '%p %s %T@\n' | sort)
       [ "$before" = "$after" ] || fail "'$installed' '$shipped': files changed"
     fi
     echo "installed '$installed' shipped '$shipped': installs $installs"
@@ -229,7 +257,7 @@ in-use-interactive)
   run_setup cancel --hold "$dll" --release-after 99 --answers retry,cancel -- "$setup_exe" Silence
   expect_report cancel "$in_use_box"$'\n'"$in_use_box"$'\n'"$exit_line"$'\n'
   gap=$(box_gap cancel 1 2)
-  [ "$gap" -ge 2900 ] || fail "the retry came after $gap ms"
+  [ "$gap" -ge 2900 ] && [ "$gap" -le 8000 ] || fail "the retry came after $gap ms"
   [ "$(status_of)" = 5 ] || fail "status $(status_of) after Cancel"
   [ "$(cat "$plugin_folder/npQuorvaneOfflineCache.dll")" = "the old plug-in" ] ||
     fail "the held plug-in was replaced"
@@ -240,7 +268,7 @@ in-use-interactive)
     -- "$setup_exe"
   expect_report retry "$in_use_box"$'\n'"$done_box"$'\n'"$exit_line"$'\n'
   gap=$(box_gap retry 1 2)
-  [ "$gap" -ge 2900 ] || fail "the retry came after $gap ms"
+  [ "$gap" -ge 2900 ] && [ "$gap" -le 8000 ] || fail "the retry came after $gap ms"
   check_installed "after Retry"
   echo "Retry after the holder closed installed $gap ms later: status 2, Path=$(registry)"
   ;;
