@@ -171,7 +171,14 @@ silent)
   run_setup damaged --answers ok -- "$setup_exe" silence
   cmp -s "$setup_folder/ofcache.db" "$plugin_folder/ofcache.db" ||
     fail "a damaged store was not replaced"
-  echo "an update kept the stored item; a damaged store was replaced"
+  rm "$plugin_folder/ofcache.db"
+  python3 -c 'import sqlite3,sys; sqlite3.connect(sys.argv[1]).execute("create table items (k, v)")' \
+    "$plugin_folder/ofcache.db"
+  set_version "$setup_folder/Plugin.ini" 9.9.11
+  run_setup other-shape --answers ok -- "$setup_exe" silence
+  cmp -s "$setup_folder/ofcache.db" "$plugin_folder/ofcache.db" ||
+    fail "a store of another shape was not replaced"
+  echo "an update kept the stored item; a damaged store and one of another shape were replaced"
   ;;
 
 chinese)
