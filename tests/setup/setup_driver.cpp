@@ -9,7 +9,9 @@
 //     With --appdata the program sees that APPDATA ("-": none at all). With
 //     --clean-registry-after N the plug-in key is deleted once the N-th box is answered. Lines
 //     (UTF-8, tabs between the fields):
-//       box <ms since start> <status in the INI, or -> <caption> <text, CR and LF as \r \n>
+//       window <client size> <button text> <button x,y,size>   (once, at the first box)
+//       box <ms since start> <status in the INI, or -> <the setup window's caption>
+//           <the box's caption> <text, CR and LF as \r \n>
 //       exit <ms since start>
 //   setup_driver registry   prints the HKCU "Path" value of the Mozilla plug-in key, or <missing>
 //   setup_driver clean      deletes that key
@@ -59,6 +61,44 @@ BOOL CALLBACK findBox(HWND window, LPARAM search) {
   }
   wanted->found = window;
   return FALSE;
+}
+
+// The setup's own window: the process's captioned top-level window that is not a dialog box.
+BOOL CALLBACK findMainWindow(HWND window, LPARAM search) {
+  auto* wanted = reinterpret_cast<BoxSearch*>(search);
+  DWORD process = 0;
+  GetWindowThreadProcessId(window, &process);
+  const LONG style = GetWindowLongW(window, GWL_STYLE);
+  if (process != wanted->process || (style & WS_CAPTION) != WS_CAPTION ||
+      className(window) == L"#32770") {
+    return TRUE;
+  }
+  wanted->found = window;
+  return FALSE;
+}
+
+BOOL CALLBACK findButton(HWND child, LPARAM button) {
+  if (className(child) != L"Button") return TRUE;
+  *reinterpret_cast<HWND*>(button) = child;
+  return FALSE;
+}
+
+// "window <client size> <button text> <button place and size>", in pixels. (The font cannot be
+// read from another process: its handle is the setup's own.)
+std::wstring describe(HWND window) {
+  RECT client = {};
+  GetClientRect(window, &client);
+  std::wstring line =
+      L"window\t" + std::to_wstring(client.right) + L"x" + std::to_wstring(client.bottom);
+  HWND button = nullptr;
+  EnumChildWindows(window, findButton, reinterpret_cast<LPARAM>(&button));
+  if (!button) return line + L"\tno button";
+  RECT place = {};
+  GetWindowRect(button, &place);
+  MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&place), 2);
+  return line + L"\t" + windowText(button) + L"\t" + std::to_wstring(place.left) + L"," +
+         std::to_wstring(place.top) + L"," + std::to_wstring(place.right - place.left) + L"x" +
+         std::to_wstring(place.bottom - place.top);
 }
 
 // The message is the box's one static control with text (the icon has none).
@@ -191,8 +231,12 @@ int run(const std::vector<std::wstring>& options) {
       GetPrivateProfileStringW(L"webcontrols", L"status", L"-", value, 32, statusFile.c_str());
       status = value;
     }
+    BoxSearch main = {process.dwProcessId, nullptr};
+    EnumWindows(findMainWindow, reinterpret_cast<LPARAM>(&main));
+    if (boxes == 0) print(main.found ? describe(main.found) : L"window\tnone");
     print(L"box\t" + std::to_wstring(GetTickCount() - start) + L"\t" + status + L"\t" +
-          windowText(search.found) + L"\t" + escaped(text));
+          (main.found ? windowText(main.found) : L"-") + L"\t" + windowText(search.found) + L"\t" +
+          escaped(text));
     const std::wstring answer =
         static_cast<size_t>(boxes) < answers.size() ? answers[static_cast<size_t>(boxes)] : L"ok";
     ++boxes;

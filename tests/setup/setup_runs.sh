@@ -76,7 +76,14 @@ run_setup() {
   shift
   win "$driver" run --status-file "$status_ini" "$@" | tr -d '\r' >"$work/$name.raw" ||
     fail "$name: the driver failed: $(cat "$work/$name.raw")"
-  awk -F'\t' -v OFS='\t' '{ $2 = ""; print }' "$work/$name.raw" >"$work/$name.out"
+  # The window as designed (at 96 dpi), whenever it showed a box.
+  local window
+  window=$(grep '^window' "$work/$name.raw" || true)
+  if grep -q '^box' "$work/$name.raw" &&
+    [ "$window" != $'window\t331x202\t点击安装\t88,80,129x56' ]; then
+    fail "$name: the setup window is $window"
+  fi
+  grep -v '^window' "$work/$name.raw" | awk -F'\t' -v OFS='\t' '{ $2 = ""; print }' >"$work/$name.out"
 }
 
 expect_report() {
@@ -97,9 +104,9 @@ status_of() { tr -d '\r' <"$control_folder/ofcache.ini" | sed -n 's/^status=//p'
 registry() { win "$driver" registry | tr -d '\r'; }
 set_version() { printf '[Config]\r\nVersion=%s\r\n' "$2" >"$1"; }
 
-done_box=$'box\t\t2\t提示\t安装完成，请重新打开浏览器。'
+done_box=$'box\t\t2\t安装成功\t提示\t安装完成，请重新打开浏览器。'
 in_use_text='插件正在使用中，请关闭浏览器后重试！\r\n注：如果取消，本次登录将无法使用"浏览器打开客户端聊天"的相关功能。\r\n'
-in_use_box=$'box\t\t3\t提示\t'$in_use_text
+in_use_box=$'box\t\t3\t正在安装\t提示\t'$in_use_text
 exit_line=$'exit\t'
 
 # The files a complete installation leaves, as copies of the shipped ones.
@@ -196,7 +203,7 @@ chinese)
   # Without APPDATA there is no per-user folder: a message, and nothing is installed.
   fresh
   run_setup no-appdata --appdata - -- "$setup_exe" silence
-  expect_report no-appdata $'box\t\t-\t提示\t安装失败，无法找到或创建当前用户的插件文件夹。\n'"$exit_line"$'\n'
+  expect_report no-appdata $'box\t\t-\t欢迎使用Quorvane浏览器插件安装工具\t提示\t安装失败，无法找到或创建当前用户的插件文件夹。\n'"$exit_line"$'\n'
   [ "$(registry)" = "<missing>" ] || fail "registry written without a per-user folder"
   [ "$(listing "$control_folder")" = "" ] || fail "files installed without a per-user folder"
   ;;
@@ -285,7 +292,7 @@ no-control-folder)
   # A dangling link: the folder neither exists nor can be created.
   ln -s /nonexistent/quorvane-activex "$control_folder"
   run_setup denied -- "$setup_exe"
-  expect_report denied $'box\t\t-\t权限不足\t安装失败，请确保您的电脑账号拥有管理员权限。\n'"$exit_line"$'\n'
+  expect_report denied $'box\t\t-\t欢迎使用Quorvane浏览器插件安装工具\t权限不足\t安装失败，请确保您的电脑账号拥有管理员权限。\n'"$exit_line"$'\n'
   [ "$(registry)" = "<missing>" ] || fail "registry written"
   [ ! -e "$appdata/Quorvane" ] || fail "per-user folder made"
   echo "permission box shown, nothing installed"
