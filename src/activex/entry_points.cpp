@@ -1,0 +1,35 @@
+// The library's exports: the class factory of the control, whether the library may be unloaded,
+// and self-registration, exported by the names of the .def file. No exception leaves them.
+#include <windows.h>
+
+#include "activex/class_factory.h"
+#include "activex/com_identity.h"
+#include "activex/module_state.h"
+#include "activex/registration.h"
+
+STDAPI DllGetClassObject(REFCLSID classId, REFIID riid, void** object) {
+  if (!object) return E_POINTER;
+  *object = nullptr;
+  if (classId != ofc::ax::kControlClassId) return CLASS_E_CLASSNOTAVAILABLE;
+  return ofc::ax::controlFactory().QueryInterface(riid, object);
+}
+
+STDAPI DllCanUnloadNow() {
+  return ofc::ax::moduleInUse() ? S_FALSE : S_OK;
+}
+
+STDAPI DllRegisterServer() {
+  try {
+    return ofc::ax::registerServer();
+  } catch (...) {
+    return ofc::ax::kClassFailure;
+  }
+}
+
+STDAPI DllUnregisterServer() {
+  try {
+    return ofc::ax::unregisterServer();
+  } catch (...) {
+    return ofc::ax::kClassFailure;
+  }
+}
