@@ -1,53 +1,27 @@
 #include "activex/control_object.h"
 
+#include <olectl.h>
+
 #include <new>
 
 #include "activex/com_identity.h"
+#include "activex/connection_point.h"
 #include "activex/dispatch_table.h"
 #include "activex/module_state.h"
 #include "activex/object_safety.h"
 
 namespace ofc::ax {
-namespace {
-
-// The persistence version 1.0 that the control writes and reads first.
-constexpr LONG kPersistenceVersion = 0x00010000;
-// A new control's extent: 100 x 50 pixels at 96 dots per inch, in HIMETRIC.
-constexpr LONG kDefaultWidth = 2646;
-constexpr LONG kDefaultHeight = 1323;
-
-// A property of the bag coerced to `type`; false when the bag has none in that form.
-bool readProperty(IPropertyBag* bag, const wchar_t* name, VARTYPE type, IErrorLog* errors,
-                  VARIANT& value) {
-  VariantInit(&value);
-  V_VT(&value) = type;
-  if (FAILED(bag->Read(name, &value, errors))) {
-    VariantInit(&value);
-    return false;
-  }
-  if (V_VT(&value) == type) return true;
-  VARIANT read = value;
-  VariantInit(&value);
-  const HRESULT hr = VariantChangeType(&value, &read, 0, type);
-  VariantClear(&read);
-  return SUCCEEDED(hr);
-}
-
-HRESULT writeNumber(IPropertyBag* bag, const wchar_t* name, LONG number) {
-  VARIANT value;
-  VariantInit(&value);
-  V_VT(&value) = VT_I4;
-  V_I4(&value) = number;
-  return bag->Write(name, &value);
-}
-
-}  // namespace
+namespace {}  // namespace
 
 ControlObject::ControlObject() : control_(processState()), extent_{kDefaultWidth, kDefaultHeight} {
   lockModule();
 }
 
 ControlObject::~ControlObject() {
+  window_.destroy();
+  if (inPlaceSite_) inPlaceSite_->Release();
+  if (clientSite_) clientSite_->Release();
+  if (viewSink_) viewSink_->Release();
   unlockModule();
 }
 
@@ -76,8 +50,22 @@ STDMETHODIMP ControlObject::QueryInterface(REFIID riid, void** object) {
     *object = static_cast<IProvideClassInfo2*>(this);
   } else if (riid == IID_IPersist || riid == IID_IPersistPropertyBag) {
     *object = static_cast<IPersistPropertyBag*>(this);
+  } else if (riid == IID_IPersistStreamInit) {
+    *object = static_cast<IPersistStreamInit*>(this);
   } else if (riid == IID_IObjectSafety) {
     *object = static_cast<IObjectSafety*>(this);
+  } else if (riid == IID_IConnectionPointContainer) {
+    *object = static_cast<IConnectionPointContainer*>(this);
+  } else if (riid == IID_IOleObject) {
+    *object = static_cast<IOleObject*>(this);
+  } else if (riid == IID_IOleWindow || riid == IID_IOleInPlaceObject) {
+    *object = static_cast<IOleInPlaceObject*>(this);
+  } else if (riid == IID_IOleInPlaceActiveObject) {
+    *object = static_cast<IOleInPlaceActiveObject*>(this);
+  } else if (riid == IID_IOleControl) {
+    *object = static_cast<IOleControl*>(this);
+  } else if (riid == IID_IViewObject || riid == IID_IViewObject2) {
+    *object = static_cast<IViewObject2*>(this);
   } else {
     *object = nullptr;
     return E_NOINTERFACE;
@@ -123,7 +111,11 @@ STDMETHODIMP ControlObject::GetIDsOfNames(REFIID riid, LPOLESTR* names, UINT cou
 STDMETHODIMP ControlObject::Invoke(DISPID dispid, REFIID riid, LCID, WORD flags, DISPPARAMS* params,
                                    VARIANT* result, EXCEPINFO* exception, UINT* argumentError) {
   if (riid != IID_NULL) return DISP_E_UNKNOWNINTERFACE;
-  return invokeMember(control_, dispid, flags, params, result, exception, argumentError);
+  const HRESULT hr =
+      invokeMember(control_, dispid, flags, params, result, exception, argumentError);
+  // A DoMain write marks the control as modified, for its container to save.
+  if (SUCCEEDED(hr) && dispid == 1 && (flags & DISPATCH_PROPERTYPUT)) dirty_ = true;
+  return hr;
 }
 
 STDMETHODIMP ControlObject::GetClassInfo(ITypeInfo** info) {
@@ -142,63 +134,6 @@ STDMETHODIMP ControlObject::GetGUID(DWORD kind, GUID* id) {
   return S_OK;
 }
 
-STDMETHODIMP ControlObject::GetClassID(CLSID* id) {
-  if (!id) return E_POINTER;
-  *id = kControlClassId;
-  return S_OK;
-}
-
-STDMETHODIMP ControlObject::InitNew() {
-  try {
-    control_.setDoMain(std::u16string());
-  } catch (...) {
-    return E_OUTOFMEMORY;
-  }
-  extent_ = {kDefaultWidth, kDefaultHeight};
-  return S_OK;
-}
-
-STDMETHODIMP ControlObject::Load(IPropertyBag* bag, IErrorLog* errors) {
-  if (!bag) return E_POINTER;
-  // A page's <param> elements name only what they set: the rest keeps its default.
-  VARIANT value;
-  if (readProperty(bag, L"_ExtentX", VT_I4, errors, value)) extent_.cx = V_I4(&value);
-  if (readProperty(bag, L"_ExtentY", VT_I4, errors, value)) extent_.cy = V_I4(&value);
-  try {
-    std::u16string domain;
-    if (readProperty(bag, L"DoMain", VT_BSTR, errors, value)) {
-      domain = bstrText(V_BSTR(&value));
-      VariantClear(&value);
-    }
-    control_.setDoMain(domain);
-  } catch (...) {
-    VariantClear(&value);
-    return E_OUTOFMEMORY;
-  }
-  return S_OK;
-}
-
-STDMETHODIMP ControlObject::Save(IPropertyBag* bag, BOOL, BOOL) {
-  if (!bag) return E_POINTER;
-  HRESULT hr = writeNumber(bag, L"_Version", kPersistenceVersion);
-  if (SUCCEEDED(hr)) hr = writeNumber(bag, L"_ExtentX", extent_.cx);
-  if (SUCCEEDED(hr)) hr = writeNumber(bag, L"_ExtentY", extent_.cy);
-  if (SUCCEEDED(hr)) hr = writeNumber(bag, L"_StockProps", 0);
-  if (FAILED(hr)) return hr;
-  VARIANT domain;
-  VariantInit(&domain);
-  try {
-    V_BSTR(&domain) = newBstr(control_.DoMain());
-  } catch (...) {
-    return E_OUTOFMEMORY;
-  }
-  if (!V_BSTR(&domain)) return E_OUTOFMEMORY;
-  V_VT(&domain) = VT_BSTR;
-  hr = bag->Write(L"DoMain", &domain);
-  VariantClear(&domain);
-  return hr;
-}
-
 STDMETHODIMP ControlObject::GetInterfaceSafetyOptions(REFIID riid, DWORD* supported,
                                                       DWORD* enabled) {
   IUnknown* asked = nullptr;
@@ -212,6 +147,19 @@ STDMETHODIMP ControlObject::SetInterfaceSafetyOptions(REFIID riid, DWORD mask, D
   const HRESULT has = QueryInterface(riid, reinterpret_cast<void**>(&asked));
   if (asked) asked->Release();
   return setSafetyOptions(has, mask, enabled);
+}
+
+STDMETHODIMP ControlObject::EnumConnectionPoints(IEnumConnectionPoints** points) {
+  if (points) *points = nullptr;
+  return E_NOTIMPL;
+}
+
+STDMETHODIMP ControlObject::FindConnectionPoint(REFIID riid, IConnectionPoint** point) {
+  if (!point) return E_POINTER;
+  *point = nullptr;
+  if (riid != kEventsId) return CONNECT_E_NOCONNECTION;
+  *point = EventConnectionPoint::create(this);
+  return *point ? S_OK : E_OUTOFMEMORY;
 }
 
 }  // namespace ofc::ax

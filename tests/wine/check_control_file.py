@@ -13,7 +13,7 @@ from check_plugin_file import Pe, text, version_nodes
 
 EXPECTED_EXPORTS = ["DllCanUnloadNow", "DllGetClassObject", "DllRegisterServer",
                     "DllUnregisterServer"]
-SYSTEM_DLLS = {"advapi32.dll", "kernel32.dll", "msvcrt.dll", "netapi32.dll", "ole32.dll",
+SYSTEM_DLLS = {"advapi32.dll", "gdi32.dll", "kernel32.dll", "msvcrt.dll", "netapi32.dll", "ole32.dll",
                "oleaut32.dll", "shell32.dll", "user32.dll"}
 EXPECTED_STRINGS = {
     "Comments": "Dremlock浏览器插件",
