@@ -155,7 +155,11 @@ STDMETHODIMP ControlObject::Save(LPSTREAM stream, BOOL clearDirty) {
 
 STDMETHODIMP ControlObject::GetSizeMax(ULARGE_INTEGER* size) {
   if (!size) return E_POINTER;
-  size->QuadPart = 4 * sizeof(LONG) + control_.DoMain().size() * sizeof(char16_t);
+  try {
+    size->QuadPart = 4 * sizeof(LONG) + control_.DoMain().size() * sizeof(char16_t);
+  } catch (...) {
+    return E_OUTOFMEMORY;
+  }
   return S_OK;
 }
 
