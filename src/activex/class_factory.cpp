@@ -1,13 +1,19 @@
 #include "activex/class_factory.h"
 
+#include "activex/com_identity.h"
 #include "activex/control_object.h"
 #include "activex/module_state.h"
+#include "activex/property_page.h"
 
 namespace ofc::ax {
 namespace {
 
-class ControlFactory final : public IClassFactory {
+using Create = HRESULT (*)(IUnknown* outer, REFIID riid, void** object);
+
+class ClassFactory final : public IClassFactory {
  public:
+  explicit constexpr ClassFactory(Create create) : create_(create) {}
+
   STDMETHODIMP QueryInterface(REFIID riid, void** object) override {
     if (!object) return E_POINTER;
     if (riid != IID_IUnknown && riid != IID_IClassFactory) {
@@ -27,7 +33,7 @@ class ControlFactory final : public IClassFactory {
     return 1;
   }
   STDMETHODIMP CreateInstance(IUnknown* outer, REFIID riid, void** object) override {
-    return ControlObject::create(outer, riid, object);
+    return create_(outer, riid, object);
   }
   STDMETHODIMP LockServer(BOOL lock) override {
     if (lock) {
@@ -37,13 +43,19 @@ class ControlFactory final : public IClassFactory {
     }
     return S_OK;
   }
+
+ private:
+  Create create_;
 };
 
 }  // namespace
 
-IClassFactory& controlFactory() {
-  static ControlFactory factory;
-  return factory;
+IClassFactory* classFactory(REFCLSID classId) {
+  static ClassFactory control(&ControlObject::create);
+  static ClassFactory page(&PropertyPage::create);
+  if (classId == kControlClassId) return &control;
+  if (classId == kPropertyPageClassId) return &page;
+  return nullptr;
 }
 
 }  // namespace ofc::ax

@@ -1,11 +1,12 @@
-// The control's class factory: one static object per process whose references, like its
-// LockServer locks, hold the module.
+// The class factories of the library's two classes, the control and its property page: static
+// objects whose references, like their LockServer locks, hold the module.
 #pragma once
 
 #include <unknwn.h>
 
 namespace ofc::ax {
 
-IClassFactory& controlFactory();
+// The factory of the class, or null when the library has no such class.
+IClassFactory* classFactory(REFCLSID classId);
 
 }  // namespace ofc::ax

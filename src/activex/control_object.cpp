@@ -54,6 +54,8 @@ STDMETHODIMP ControlObject::QueryInterface(REFIID riid, void** object) {
     *object = static_cast<IPersistStreamInit*>(this);
   } else if (riid == IID_IObjectSafety) {
     *object = static_cast<IObjectSafety*>(this);
+  } else if (riid == IID_ISpecifyPropertyPages) {
+    *object = static_cast<ISpecifyPropertyPages*>(this);
   } else if (riid == IID_IConnectionPointContainer) {
     *object = static_cast<IConnectionPointContainer*>(this);
   } else if (riid == IID_IOleObject) {
@@ -160,6 +162,15 @@ STDMETHODIMP ControlObject::FindConnectionPoint(REFIID riid, IConnectionPoint** 
   if (riid != kEventsId) return CONNECT_E_NOCONNECTION;
   *point = EventConnectionPoint::create(this);
   return *point ? S_OK : E_OUTOFMEMORY;
+}
+
+STDMETHODIMP ControlObject::GetPages(CAUUID* pages) {
+  if (!pages) return E_POINTER;
+  pages->pElems = static_cast<GUID*>(CoTaskMemAlloc(sizeof(GUID)));
+  pages->cElems = pages->pElems ? 1 : 0;
+  if (!pages->pElems) return E_OUTOFMEMORY;
+  pages->pElems[0] = kPropertyPageClassId;
+  return S_OK;
 }
 
 }  // namespace ofc::ax

@@ -1,11 +1,11 @@
 // The control object: one CacheControl behind the interfaces script hosts and containers ask a
 // control for. IDispatch (names through the embedded type library, calls through the dispatch
-// table), IProvideClassInfo2, IObjectSafety and IConnectionPointContainer (control_object.cpp);
-// IOleObject, IOleInPlaceObject, IOleInPlaceActiveObject, IOleControl and IViewObject2
-// (control_ole.cpp); IPersistPropertyBag and IPersistStreamInit (control_persistence.cpp).
-// In-place activation creates the control's window, whose creation activates the store with
-// DoMain. Each live object holds the module. Apartment-threaded: every call comes on its
-// creator's thread.
+// table), IProvideClassInfo2, IObjectSafety, IConnectionPointContainer and
+// ISpecifyPropertyPages (control_object.cpp); IOleObject, IOleInPlaceObject,
+// IOleInPlaceActiveObject, IOleControl and IViewObject2 (control_ole.cpp); IPersistPropertyBag and
+// IPersistStreamInit (control_persistence.cpp). In-place activation creates the control's window,
+// whose creation activates the store with DoMain. Each live object holds the module.
+// Apartment-threaded: every call comes on its creator's thread.
 #pragma once
 
 #include <objsafe.h>
@@ -21,6 +21,7 @@ class ControlObject final : public IDispatch,
                             public IProvideClassInfo2,
                             public IObjectSafety,
                             public IConnectionPointContainer,
+                            public ISpecifyPropertyPages,
                             public IOleObject,
                             public IOleInPlaceObject,
                             public IOleInPlaceActiveObject,
@@ -56,6 +57,9 @@ class ControlObject final : public IDispatch,
   // IConnectionPointContainer
   STDMETHODIMP EnumConnectionPoints(IEnumConnectionPoints** points) override;
   STDMETHODIMP FindConnectionPoint(REFIID riid, IConnectionPoint** point) override;
+
+  // ISpecifyPropertyPages
+  STDMETHODIMP GetPages(CAUUID* pages) override;
 
   // IOleObject
   STDMETHODIMP SetClientSite(IOleClientSite* site) override;

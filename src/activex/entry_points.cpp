@@ -1,17 +1,18 @@
-// The library's exports: the class factory of the control, whether the library may be unloaded,
-// and self-registration, exported by the names of the .def file. No exception leaves them.
+// The library's exports: the class factories of the control and its property page, whether the
+// library may be unloaded, and self-registration, exported by the names of the .def file. No
+// exception leaves them.
 #include <windows.h>
 
 #include "activex/class_factory.h"
-#include "activex/com_identity.h"
 #include "activex/module_state.h"
 #include "activex/registration.h"
 
 STDAPI DllGetClassObject(REFCLSID classId, REFIID riid, void** object) {
   if (!object) return E_POINTER;
   *object = nullptr;
-  if (classId != ofc::ax::kControlClassId) return CLASS_E_CLASSNOTAVAILABLE;
-  return ofc::ax::controlFactory().QueryInterface(riid, object);
+  IClassFactory* factory = ofc::ax::classFactory(classId);
+  if (!factory) return CLASS_E_CLASSNOTAVAILABLE;
+  return factory->QueryInterface(riid, object);
 }
 
 STDAPI DllCanUnloadNow() {

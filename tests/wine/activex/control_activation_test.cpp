@@ -111,7 +111,8 @@ class ControlActivationTest : public ::testing::Test {
     wchar_t appData[MAX_PATH] = {};
     ASSERT_EQ(S_OK, SHGetFolderPathW(nullptr, CSIDL_APPDATA, nullptr, 0, appData));
     store_ = std::wstring(appData) + L"\\Quorvane\\Plugin";
-    ASSERT_EQ(ERROR_SUCCESS, SHCreateDirectoryExW(nullptr, store_.c_str(), nullptr));
+    const int created = SHCreateDirectoryExW(nullptr, store_.c_str(), nullptr);
+    ASSERT_TRUE(created == ERROR_SUCCESS || created == ERROR_ALREADY_EXISTS) << created;
     std::string error;
     DeleteFileW((store_ + L"\\ofcache.db").c_str());
     ASSERT_TRUE(writePreparedDatabase(utf8(store_ + L"\\ofcache.db"), error)) << error;
@@ -119,9 +120,9 @@ class ControlActivationTest : public ::testing::Test {
 
     module_ = LoadLibraryExW(controlFile().c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
     ASSERT_TRUE(module_);
-    auto getClassObject = reinterpret_cast<GetClassObject>(
+    getClassObject_ = reinterpret_cast<GetClassObject>(
         reinterpret_cast<void*>(GetProcAddress(module_, "DllGetClassObject")));
-    ASSERT_EQ(S_OK, getClassObject(kControlClassId, IID_IClassFactory, factory_.putVoid()));
+    ASSERT_EQ(S_OK, getClassObject_(kControlClassId, IID_IClassFactory, factory_.putVoid()));
     host_ = CreateWindowExW(0, L"STATIC", L"container", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300,
                             200, nullptr, nullptr, nullptr, nullptr);
     ASSERT_TRUE(host_);
@@ -189,6 +190,7 @@ class ControlActivationTest : public ::testing::Test {
 
   std::wstring store_;
   HMODULE module_ = nullptr;
+  GetClassObject getClassObject_ = nullptr;
   ComPtr<IClassFactory> factory_;
   static inline HWND host_ = nullptr;
 };
@@ -335,6 +337,40 @@ TEST_F(ControlActivationTest, StreamPersistenceKeepsVersionExtentAndDoMain) {
   ASSERT_EQ(S_OK, stream->Write(damaged, sizeof(damaged), nullptr));
   ASSERT_EQ(S_OK, stream->Seek(origin, STREAM_SEEK_SET, nullptr));
   EXPECT_FALSE(SUCCEEDED(second->Load(stream.get())));
+}
+
+TEST_F(ControlActivationTest, PropertyPageShowsItsDialog) {
+  ComPtr<ISpecifyPropertyPages> control;
+  ASSERT_EQ(S_OK, factory_->CreateInstance(nullptr, IID_ISpecifyPropertyPages, control.putVoid()));
+  CAUUID pages = {};
+  ASSERT_EQ(S_OK, control->GetPages(&pages));
+  ASSERT_EQ(1u, pages.cElems);
+  EXPECT_TRUE(IsEqualGUID(kPropertyPageClassId, pages.pElems[0]));
+  CoTaskMemFree(pages.pElems);
+
+  ComPtr<IClassFactory> pageFactory;
+  ASSERT_EQ(S_OK, getClassObject_(kPropertyPageClassId, IID_IClassFactory, pageFactory.putVoid()));
+  ComPtr<IPropertyPage> page;
+  ASSERT_EQ(S_OK, pageFactory->CreateInstance(nullptr, IID_IPropertyPage, page.putVoid()));
+  PROPPAGEINFO info = {};
+  ASSERT_EQ(S_OK, page->GetPageInfo(&info));
+  EXPECT_EQ(std::wstring(L"General"), info.pszTitle);
+  EXPECT_GT(info.size.cx, info.size.cy) << "the dialog is 250 x 62 units";
+  CoTaskMemFree(info.pszTitle);
+
+  IUnknown* objects[] = {control.get()};
+  ASSERT_EQ(S_OK, page->SetObjects(1, objects));
+  const RECT place = {0, 0, info.size.cx, info.size.cy};
+  ASSERT_EQ(S_OK, page->Activate(host_, &place, FALSE));
+  HWND dialog = FindWindowExW(host_, nullptr, L"#32770", nullptr);
+  ASSERT_TRUE(dialog);
+  wchar_t text[200] = {};
+  GetWindowTextW(GetWindow(dialog, GW_CHILD), text, 200);
+  EXPECT_EQ(0, wcsncmp(text, L"TODO: Place controls", 20)) << "the dialog's one static text";
+  EXPECT_EQ(S_FALSE, page->IsPageDirty());
+  EXPECT_EQ(S_OK, page->Apply());
+  ASSERT_EQ(S_OK, page->Deactivate());
+  EXPECT_FALSE(IsWindow(dialog));
 }
 
 TEST_F(ControlActivationTest, EventConnectionPoint) {
