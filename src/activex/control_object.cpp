@@ -11,7 +11,6 @@
 #include "activex/object_safety.h"
 
 namespace ofc::ax {
-namespace {}  // namespace
 
 ControlObject::ControlObject() : control_(processState()), extent_{kDefaultWidth, kDefaultHeight} {
   lockModule();
@@ -116,7 +115,10 @@ STDMETHODIMP ControlObject::Invoke(DISPID dispid, REFIID riid, LCID, WORD flags,
   const HRESULT hr =
       invokeMember(control_, dispid, flags, params, result, exception, argumentError);
   // A DoMain write marks the control as modified, for its container to save.
-  if (SUCCEEDED(hr) && dispid == 1 && (flags & DISPATCH_PROPERTYPUT)) dirty_ = true;
+  if (SUCCEEDED(hr) && (flags & (DISPATCH_PROPERTYPUT | DISPATCH_PROPERTYPUTREF)) &&
+      isProperty(dispid)) {
+    dirty_ = true;
+  }
   return hr;
 }
 

@@ -124,6 +124,15 @@ HRESULT invokeMethod(CacheControl& control, const ControlMember& member, WORD fl
 
 }  // namespace
 
+bool isProperty(DISPID dispid) noexcept {
+  try {
+    const ControlMember* member = findControlMember(static_cast<int32_t>(dispid));
+    return member && member->property;
+  } catch (...) {
+    return false;
+  }
+}
+
 std::u16string bstrText(BSTR text) {
   if (!text) return std::u16string();
   return std::u16string(reinterpret_cast<const char16_t*>(text), SysStringLen(text));

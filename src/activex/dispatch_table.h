@@ -19,6 +19,9 @@ namespace ofc::ax {
 HRESULT invokeMember(CacheControl& control, DISPID dispid, WORD flags, DISPPARAMS* params,
                      VARIANT* result, EXCEPINFO* exception, UINT* argumentError);
 
+// Whether the dispatch id names a property (DoMain) rather than a method.
+bool isProperty(DISPID dispid) noexcept;
+
 // A BSTR's text, its whole length (embedded NULs included); empty for a null BSTR.
 std::u16string bstrText(BSTR text);
 // A new BSTR of the text's whole length; null when out of memory.
