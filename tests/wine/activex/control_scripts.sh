@@ -3,7 +3,8 @@
 # (twice: registering again succeeds), the registry is exported with regedit and compared with
 # the keys the control must write, the Windows Script Host runs control.js and control.vbs
 # against the registered control on a store prepared in the prefix user's application-data
-# folder, and regsvr32 /u removes the keys again.
+# folder, ofcache.exe --via activex creates it by class id from the registry, and regsvr32 /u
+# removes the keys again.
 #   control_scripts.sh WORKDIR CONTROL.ocx EMULATOR... WINDOWS_HOST
 set -euo pipefail
 
@@ -93,6 +94,16 @@ for script in control.js control.vbs; do
   grep -qE "^$script: ([0-9]+) of \1 checks passed\$" <<<"$output" ||
     fail "$script did not pass all its checks"
 done
+
+# The script host as a container finds the registered control by its class id alone.
+answers=$(printf '%s\n' '["setItem", "registered", "yes", false]' '["getItem", "registered", false]' \
+  '["#get", "DoMain"]' | "${emulator[@]}" "$host" run --via activex --domain example.com |
+  tr -d '\r')
+echo "$answers"
+expected_answers='{"ok":true,"result":1,"lastErr":"","notices":[]}
+{"ok":true,"result":"yes","lastErr":"","notices":[]}
+{"ok":true,"result":"example.com","lastErr":"","notices":[]}'
+[ "$answers" = "$expected_answers" ] || fail "the registered control answered the container wrongly"
 
 "${emulator[@]}" regsvr32 /u /s "$control_path" || fail "regsvr32 /u failed"
 export_keys unregistered
