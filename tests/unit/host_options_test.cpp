@@ -1,7 +1,8 @@
-// The script host's command line for the plug-in driver: element parameters, and the options
-// that cannot reach a real plug-in refused rather than silently ignored.
+// The script host's command line for the plug-in and control drivers: element parameters, and the
+// options that cannot reach a real plug-in refused rather than silently ignored.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -31,9 +32,31 @@ TEST(HostOptionsTest, PluginDriverTakesElementParameters) {
   EXPECT_EQ(options.parameters, expected);
 }
 
+TEST(HostOptionsTest, ControlDriverTakesTheLibraryAndDoMain) {
+  HostOptions options;
+  std::string error;
+  ASSERT_TRUE(
+      parse({"--via", "activex", "--control", "C:\\c\\x.ocx", "--domain", "a.com", "--no-window"},
+            options, error))
+      << error;
+  EXPECT_TRUE(options.viaControl);
+  EXPECT_FALSE(options.viaPlugin);
+  EXPECT_EQ(options.flavour, FlavourKind::ActiveX);
+  EXPECT_EQ(options.controlPath, std::optional<std::string>("C:\\c\\x.ocx"));
+  EXPECT_TRUE(options.noWindow);
+  EXPECT_EQ(options.domain, "a.com");
+}
+
 TEST(HostOptionsTest, RefusedCommandLines) {
   const std::vector<std::vector<const char*>> refused = {
-      {"--via", "activex"},
+      {"--via", "browser"},
+      {"--control", "x.ocx"},
+      {"--via", "activex", "--store", "d"},
+      {"--via", "activex", "--clock", "2026-12-12 09:00:00"},
+      {"--via", "activex", "--fake-desktop"},
+      {"--via", "activex", "--documents", "d"},
+      {"--via", "activex", "--flavour", "npapi"},
+      {"--via", "activex", "--via", "npapi"},
       {"--param", "=value"},
       {"--param", "NoValue"},
       {"--via", "npapi", "--store", "d"},

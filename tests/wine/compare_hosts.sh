@@ -2,7 +2,8 @@
 # Runs one scenario of JSON lines through the native script host and through ofcache.exe under
 # Wine, each on a fresh store of its own with the same options, and fails unless both answer
 # every line, and answer it alike.
-#   compare_hosts.sh [--plugin DLL] SCENARIO WORKDIR NATIVE_HOST EMULATOR... WINDOWS_HOST -- OPTION...
+#   compare_hosts.sh [--plugin DLL | --control OCX] SCENARIO WORKDIR NATIVE_HOST EMULATOR...
+#                    WINDOWS_HOST -- OPTION...
 # The stores lie below a folder with a Chinese name, so that the Windows host's command line,
 # database path and INI path all carry text outside ASCII.
 # With --plugin, ofcache.exe also runs the scenario a third way, as a browser through the real
@@ -10,13 +11,19 @@
 # store where it always does, in the prefix user's application-data folder, on the system's
 # clock (the driver lets #advance's seconds pass): that store is prepared fresh for the run and
 # removed afterwards.
+# With --control, the third way is an IE-like container through the real control library
+# (--via activex), which keeps its store in the same place.
 # A NATIVE_HOST of "-" leaves the native host out, for scenarios that only the real system
 # answers (the machine identity, the companion programs): ofcache.exe's answers are then the reference.
 set -euo pipefail
 
 plugin=
+control=
 if [ "$1" = --plugin ]; then
   plugin=$2
+  shift 2
+elif [ "$1" = --control ]; then
+  control=$2
   shift 2
 fi
 scenario=$1
@@ -65,8 +72,9 @@ if [ ! -f "$stores/windows/ofcache.db" ]; then
 fi
 
 sides+=(windows)
-if [ -n "$plugin" ]; then
-  sides+=(plugin)
+if [ -n "$plugin" ] || [ -n "$control" ]; then
+  third=$([ -n "$plugin" ] && echo plugin || echo control)
+  sides+=("$third")
   # The prefix's own folders, as the plug-in finds them.
   appdata=$("${windows[@]:0:${#windows[@]}-1}" cmd /c 'echo %APPDATA%' | tr -d '\r')
   plugin_store="$appdata\\Quorvane\\Plugin"
@@ -75,11 +83,15 @@ if [ -n "$plugin" ]; then
   trap 'rm -rf "$plugin_store_unix"' EXIT
   "${windows[@]}" init "$plugin_store"
   # The element gets the host's --domain as its DoMain parameter; the rest is the system's.
-  plugin_options=(--via npapi --plugin "$(windows_path "$plugin")")
+  if [ -n "$plugin" ]; then
+    plugin_options=(--via npapi --plugin "$(windows_path "$plugin")")
+  else
+    plugin_options=(--via activex --control "$(windows_path "$control")")
+  fi
   for ((i = 0; i + 1 < ${#options[@]}; i++)); do
     if [ "${options[i]}" = --domain ]; then plugin_options+=(--domain "${options[i + 1]}"); fi
   done
-  "${windows[@]}" run "${plugin_options[@]}" <"$scenario" | tr -d '\r' >"$work/plugin.out"
+  "${windows[@]}" run "${plugin_options[@]}" <"$scenario" | tr -d '\r' >"$work/$third.out"
 fi
 
 expected=$(grep -c . "$scenario")

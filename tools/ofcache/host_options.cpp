@@ -11,7 +11,8 @@ const char kHostUsage[] =
     "       ofcache run [--flavour activex|npapi] [--store DIR] [--domain TEXT] [--no-window]\n"
     "                   [--clock \"YYYY-MM-DD HH:MM:SS\"] [--codepage N] [--documents DIR]\n"
     "                   [--fake-desktop]\n"
-    "       ofcache run --via npapi [--plugin PATH] [--domain TEXT] [--param NAME=VALUE]...\n";
+    "       ofcache run --via npapi [--plugin PATH] [--domain TEXT] [--param NAME=VALUE]...\n"
+    "       ofcache run --via activex [--control PATH] [--domain TEXT] [--no-window]\n";
 
 bool parseHostOptions(int argc, const char* const* argv, HostOptions& options, std::string& error) {
   if (argc < 2) {
@@ -69,12 +70,18 @@ bool parseHostOptions(int argc, const char* const* argv, HostOptions& options, s
       options.domain = value;
       options.parameters.emplace_back("DoMain", value);
     } else if (option == "--via") {
-      if (value != "npapi") {
-        error = "--via takes npapi: " + value;
+      if (value == "npapi") {
+        options.viaPlugin = true;
+        options.flavour = FlavourKind::Npapi;
+      } else if (value == "activex") {
+        options.viaControl = true;
+        options.flavour = FlavourKind::ActiveX;
+      } else {
+        error = "--via takes npapi or activex: " + value;
         return false;
       }
-      options.viaPlugin = true;
-      options.flavour = FlavourKind::Npapi;
+    } else if (option == "--control") {
+      options.controlPath = value;
     } else if (option == "--plugin") {
       options.pluginPath = value;
     } else if (option == "--param") {
@@ -109,6 +116,17 @@ bool parseHostOptions(int argc, const char* const* argv, HostOptions& options, s
       (options.flavour != FlavourKind::Npapi || options.storeFolder || options.clock ||
        options.documentsFolder || options.fakeDesktop || options.noWindow)) {
     error = "--via npapi takes only --plugin, --domain, --param and --codepage";
+    return false;
+  }
+  // So does the control.
+  if (options.viaControl &&
+      (options.viaPlugin || options.flavour != FlavourKind::ActiveX || options.storeFolder ||
+       options.clock || options.documentsFolder || options.fakeDesktop)) {
+    error = "--via activex takes only --control, --domain, --no-window and --codepage";
+    return false;
+  }
+  if (options.controlPath && !options.viaControl) {
+    error = "--control goes with --via activex";
     return false;
   }
   return true;

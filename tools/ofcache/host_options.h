@@ -4,6 +4,7 @@
 //               [--clock "YYYY-MM-DD HH:MM:SS"] [--codepage N] [--documents DIR]
 //               [--fake-desktop]
 //   ofcache run --via npapi [--plugin PATH] [--domain TEXT] [--param NAME=VALUE]...
+//   ofcache run --via activex [--control PATH] [--domain TEXT] [--no-window]
 #pragma once
 
 #include <optional>
@@ -36,6 +37,11 @@ struct HostOptions {
   bool viaPlugin = false;
   std::string pluginPath = "npQuorvaneOfflineCache.dll";
   std::vector<std::pair<std::string, std::string>> parameters;
+  // --via activex: the real control created and scripted as a container does, instead of the
+  // method layer linked in: from the library at controlPath through its DllGetClassObject, or
+  // by class id from the registry when none is given.
+  bool viaControl = false;
+  std::optional<std::string> controlPath;
 };
 
 // False with a message in error when the command line is not one of the forms above.

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "activex_driver.h"
 #include "host_options.h"
 #include "npapi_driver.h"
 #include "platform/code_pages.h"
@@ -46,6 +47,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (options.viaPlugin) return ofc::runPluginDriver(options, std::cin, std::cout);
+  if (options.viaControl) return ofc::runControlDriver(options, std::cin, std::cout);
   ofc::ScriptHost host(options);
   std::string line;
   while (std::getline(std::cin, line)) {

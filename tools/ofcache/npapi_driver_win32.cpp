@@ -1,6 +1,4 @@
 #include <windows.h>
-// After windows.h.
-#include <io.h>
 
 #include <cstdio>
 
@@ -13,6 +11,7 @@
 
 #include "box_watcher.h"
 #include "browser_functions.h"
+#include "captured_output.h"
 #include "npapi/npapi_types.h"
 #include "npapi_driver.h"
 #include "platform/code_pages.h"
@@ -126,49 +125,6 @@ Json resultOf(NPVariant& variant) {
   browser::releaseVariantValue(variant);
   return result;
 }
-
-// What the plug-in writes to the process's standard output during one line (the
-// machine-identity lines) goes to a file of its own, so that the driver's standard output
-// stays one answer per line.
-class CapturedOutput {
- public:
-  CapturedOutput() {
-    std::fflush(stdout);
-    file_ = std::tmpfile();
-    saved_ = _dup(_fileno(stdout));
-    if (file_ && saved_ >= 0) _dup2(_fileno(file_), _fileno(stdout));
-  }
-  CapturedOutput(const CapturedOutput&) = delete;
-  CapturedOutput& operator=(const CapturedOutput&) = delete;
-  ~CapturedOutput() {
-    restore();
-    if (file_) std::fclose(file_);
-  }
-
-  // The bytes written, in the system's narrow text; standard output is the driver's again.
-  std::string take() {
-    restore();
-    std::string bytes;
-    if (!file_) return bytes;
-    std::rewind(file_);
-    char buffer[4096];
-    size_t count = 0;
-    while ((count = std::fread(buffer, 1, sizeof buffer, file_)) > 0) bytes.append(buffer, count);
-    return bytes;
-  }
-
- private:
-  void restore() {
-    if (saved_ < 0) return;
-    std::fflush(stdout);
-    _dup2(saved_, _fileno(stdout));
-    _close(saved_);
-    saved_ = -1;
-  }
-
-  std::FILE* file_ = nullptr;
-  int saved_ = -1;
-};
 
 class Driver {
  public:

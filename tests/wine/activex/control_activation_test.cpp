@@ -1,0 +1,391 @@
+// The built control as an OLE container embeds it: client site first, DoMain from a property
+// bag, in-place activation in a real window (whose creation resets the update state and, with
+// a DoMain, stamps the domain), drawing, stream persistence and the event connection point.
+// The control keeps the prefix user's real store folder: the suite prepares it and removes it.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <olectl.h>
+#include <shlobj.h>
+#include <sqlite3.h>
+
+#include <string>
+
+#include "activex/com_identity.h"
+#include "activex_test_support.h"
+#include "store/prepared_database.h"
+
+namespace ofc::ax {
+namespace {
+
+using GetClassObject = HRESULT(STDAPICALLTYPE*)(REFCLSID, REFIID, void**);
+
+std::string utf8(const std::wstring& text) {
+  const int bytes = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
+  std::string result(static_cast<size_t>(bytes), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, result.data(), bytes, nullptr, nullptr);
+  result.resize(static_cast<size_t>(bytes) - 1);
+  return result;
+}
+
+// A container's site: the host window and the control's place in it.
+class Site final : public IOleClientSite, public IOleInPlaceSite {
+ public:
+  explicit Site(HWND window) : window_(window) {}
+  STDMETHODIMP QueryInterface(REFIID riid, void** object) override {
+    if (riid == IID_IUnknown || riid == IID_IOleClientSite) {
+      *object = static_cast<IOleClientSite*>(this);
+    } else if (riid == IID_IOleWindow || riid == IID_IOleInPlaceSite) {
+      *object = static_cast<IOleInPlaceSite*>(this);
+    } else {
+      *object = nullptr;
+      return E_NOINTERFACE;
+    }
+    return S_OK;
+  }
+  STDMETHODIMP_(ULONG) AddRef() override { return 2; }
+  STDMETHODIMP_(ULONG) Release() override { return 1; }
+  STDMETHODIMP SaveObject() override { return S_OK; }
+  STDMETHODIMP GetMoniker(DWORD, DWORD, IMoniker** moniker) override {
+    *moniker = nullptr;
+    return E_NOTIMPL;
+  }
+  STDMETHODIMP GetContainer(IOleContainer** container) override {
+    *container = nullptr;
+    return E_NOINTERFACE;
+  }
+  STDMETHODIMP ShowObject() override { return S_OK; }
+  STDMETHODIMP OnShowWindow(BOOL) override { return S_OK; }
+  STDMETHODIMP RequestNewObjectLayout() override { return E_NOTIMPL; }
+  STDMETHODIMP GetWindow(HWND* window) override {
+    *window = window_;
+    return S_OK;
+  }
+  STDMETHODIMP ContextSensitiveHelp(BOOL) override { return E_NOTIMPL; }
+  STDMETHODIMP CanInPlaceActivate() override { return S_OK; }
+  STDMETHODIMP OnInPlaceActivate() override {
+    ++activations;
+    return S_OK;
+  }
+  STDMETHODIMP OnUIActivate() override { return S_OK; }
+  STDMETHODIMP GetWindowContext(IOleInPlaceFrame** frame, IOleInPlaceUIWindow** document,
+                                LPRECT position, LPRECT clip, LPOLEINPLACEFRAMEINFO) override {
+    *frame = nullptr;
+    *document = nullptr;
+    *position = kPlace;
+    *clip = kPlace;
+    return S_OK;
+  }
+  STDMETHODIMP Scroll(SIZE) override { return E_NOTIMPL; }
+  STDMETHODIMP OnUIDeactivate(BOOL) override { return S_OK; }
+  STDMETHODIMP OnInPlaceDeactivate() override {
+    ++deactivations;
+    return S_OK;
+  }
+  STDMETHODIMP DiscardUndoState() override { return S_OK; }
+  STDMETHODIMP DeactivateAndUndo() override { return S_OK; }
+  STDMETHODIMP OnPosRectChange(LPCRECT) override { return S_OK; }
+
+  static constexpr RECT kPlace = {10, 10, 110, 60};
+  int activations = 0;
+  int deactivations = 0;
+
+ private:
+  HWND window_;
+};
+
+class ControlActivationTest : public ::testing::Test {
+ protected:
+  // One container window for the suite: destroying a shown top-level window costs Wine seconds.
+  static void SetUpTestSuite() {
+    OleInitialize(nullptr);
+    host_ = CreateWindowExW(0, L"STATIC", L"container", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300,
+                            200, nullptr, nullptr, nullptr, nullptr);
+  }
+  static void TearDownTestSuite() {
+    if (host_) DestroyWindow(host_);
+    OleUninitialize();
+  }
+
+  void SetUp() override {
+    wchar_t appData[MAX_PATH] = {};
+    ASSERT_EQ(S_OK, SHGetFolderPathW(nullptr, CSIDL_APPDATA, nullptr, 0, appData));
+    store_ = std::wstring(appData) + L"\\Quorvane\\Plugin";
+    const int created = SHCreateDirectoryExW(nullptr, store_.c_str(), nullptr);
+    ASSERT_TRUE(created == ERROR_SUCCESS || created == ERROR_ALREADY_EXISTS) << created;
+    std::string error;
+    DeleteFileW((store_ + L"\\ofcache.db").c_str());
+    ASSERT_TRUE(writePreparedDatabase(utf8(store_ + L"\\ofcache.db"), error)) << error;
+    setStatus(L"3");
+
+    module_ = LoadLibraryExW(controlFile().c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+    ASSERT_TRUE(module_);
+    getClassObject_ = reinterpret_cast<GetClassObject>(
+        reinterpret_cast<void*>(GetProcAddress(module_, "DllGetClassObject")));
+    ASSERT_EQ(S_OK, getClassObject_(kControlClassId, IID_IClassFactory, factory_.putVoid()));
+    host_ = CreateWindowExW(0, L"STATIC", L"container", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300,
+                            200, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(host_);
+  }
+  void TearDown() override {
+    factory_.reset();
+    if (module_) {
+      // The last control has gone, and its heartbeat with it: nothing may run in the library
+      // once it is unloaded.
+      auto canUnloadNow = reinterpret_cast<HRESULT(STDAPICALLTYPE*)()>(
+          reinterpret_cast<void*>(GetProcAddress(module_, "DllCanUnloadNow")));
+      EXPECT_EQ(S_OK, canUnloadNow());
+      FreeLibrary(module_);
+    }
+    for (const wchar_t* file : {L"\\ofcache.db", L"\\ofcache.db-journal", L"\\ofcache.ini"}) {
+      DeleteFileW((store_ + file).c_str());
+    }
+    RemoveDirectoryW(store_.c_str());
+  }
+
+  void setStatus(const wchar_t* status) {
+    WritePrivateProfileStringW(L"webcontrols", L"status", status,
+                               (store_ + L"\\ofcache.ini").c_str());
+  }
+  int status() {
+    return static_cast<int>(
+        GetPrivateProfileIntW(L"webcontrols", L"status", -1, (store_ + L"\\ofcache.ini").c_str()));
+  }
+  // Stamp rows of the domain, waiting up to `waitMs` for the heartbeat's first one.
+  int stamps(const char* domain, DWORD waitMs) {
+    const DWORD start = GetTickCount();
+    for (;;) {
+      sqlite3* db = nullptr;
+      int rows = -1;
+      if (sqlite3_open_v2(utf8(store_ + L"\\ofcache.db").c_str(), &db, SQLITE_OPEN_READONLY,
+                          nullptr) == SQLITE_OK) {
+        sqlite3_stmt* statement = nullptr;
+        const std::string sql =
+            std::string("select count(*) from domain_stamp where domain='") + domain + "'";
+        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) == SQLITE_OK &&
+            sqlite3_step(statement) == SQLITE_ROW) {
+          rows = sqlite3_column_int(statement, 0);
+        }
+        sqlite3_finalize(statement);
+      }
+      sqlite3_close(db);
+      if (rows > 0 || GetTickCount() - start >= waitMs) return rows;
+      Sleep(50);
+    }
+  }
+
+  // A control created as a container does it: site first, then the page's parameters.
+  void embed(ComPtr<IOleObject>& control, Site& site, const wchar_t* domain) {
+    ASSERT_EQ(S_OK, factory_->CreateInstance(nullptr, IID_IOleObject, control.putVoid()));
+    DWORD misc = 0;
+    ASSERT_EQ(S_OK, control->GetMiscStatus(DVASPECT_CONTENT, &misc));
+    EXPECT_EQ(131473u, misc);
+    ASSERT_EQ(S_OK, control->SetClientSite(&site));
+    ComPtr<IPersistPropertyBag> persist;
+    ASSERT_EQ(S_OK, control->QueryInterface(IID_IPersistPropertyBag, persist.putVoid()));
+    PropertyBag page;
+    if (domain) page.setText(L"DoMain", domain);
+    ASSERT_EQ(S_OK, persist->Load(&page, nullptr));
+  }
+
+  std::wstring store_;
+  HMODULE module_ = nullptr;
+  GetClassObject getClassObject_ = nullptr;
+  ComPtr<IClassFactory> factory_;
+  static inline HWND host_ = nullptr;
+};
+
+TEST_F(ControlActivationTest, WindowCreationResetsTheStateAndStampsTheDomain) {
+  Site site(host_);
+  ComPtr<IOleObject> control;
+  embed(control, site, L"stamped.example");
+  EXPECT_EQ(0, stamps("stamped.example", 0)) << "nothing before the window exists";
+  EXPECT_EQ(3, status());
+
+  RECT place = Site::kPlace;
+  ASSERT_EQ(S_OK, control->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr, &site, 0, host_, &place));
+  EXPECT_EQ(1, site.activations);
+  ComPtr<IOleInPlaceObject> inPlace;
+  ASSERT_EQ(S_OK, control->QueryInterface(IID_IOleInPlaceObject, inPlace.putVoid()));
+  HWND window = nullptr;
+  ASSERT_EQ(S_OK, inPlace->GetWindow(&window));
+  EXPECT_EQ(host_, GetParent(window));
+  RECT client = {};
+  GetClientRect(window, &client);
+  EXPECT_EQ(100, client.right);
+  EXPECT_EQ(50, client.bottom);
+  EXPECT_EQ(0, status()) << "window creation resets the update state";
+  EXPECT_EQ(1, stamps("stamped.example", 5000)) << "the heartbeat stamps the domain at once";
+
+  // Activating again creates no second window.
+  ASSERT_EQ(S_OK, control->DoVerb(OLEIVERB_SHOW, nullptr, &site, 0, host_, &place));
+  EXPECT_EQ(1, site.activations);
+
+  ASSERT_EQ(S_OK, control->Close(OLECLOSE_NOSAVE));
+  EXPECT_EQ(1, site.deactivations);
+  EXPECT_FALSE(IsWindow(window));
+  ASSERT_EQ(S_OK, control->SetClientSite(nullptr));
+}
+
+TEST_F(ControlActivationTest, WithoutDoMainNoDomainIsStamped) {
+  Site site(host_);
+  ComPtr<IOleObject> control;
+  embed(control, site, nullptr);
+  RECT place = Site::kPlace;
+  ASSERT_EQ(S_OK, control->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr, &site, 0, host_, &place));
+  EXPECT_EQ(0, status()) << "every window creation resets the update state";
+  EXPECT_EQ(0, stamps("", 500));
+  control->Close(OLECLOSE_NOSAVE);
+
+  // A second control's window resets the state again.
+  setStatus(L"5");
+  ComPtr<IOleObject> second;
+  embed(second, site, nullptr);
+  ASSERT_EQ(S_OK, second->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr, &site, 0, host_, &place));
+  EXPECT_EQ(0, status());
+  second->Close(OLECLOSE_NOSAVE);
+  second->SetClientSite(nullptr);
+  control->SetClientSite(nullptr);
+}
+
+TEST_F(ControlActivationTest, DrawsTheWhiteRectangleWithItsEllipse) {
+  ComPtr<IViewObject2> view;
+  ASSERT_EQ(S_OK, factory_->CreateInstance(nullptr, IID_IViewObject2, view.putVoid()));
+  HDC screen = GetDC(nullptr);
+  HDC dc = CreateCompatibleDC(screen);
+  HBITMAP bitmap = CreateCompatibleBitmap(screen, 40, 20);
+  ReleaseDC(nullptr, screen);
+  HGDIOBJ old = SelectObject(dc, bitmap);
+  RECT all = {0, 0, 40, 20};
+  FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+  SelectObject(dc, GetStockObject(BLACK_PEN));
+  SelectObject(dc, GetStockObject(WHITE_BRUSH));
+  const RECTL bounds = {0, 0, 40, 20};
+  ASSERT_EQ(S_OK, view->Draw(DVASPECT_CONTENT, -1, nullptr, nullptr, nullptr, dc, &bounds, nullptr,
+                             nullptr, 0));
+  EXPECT_EQ(RGB(255, 255, 255), GetPixel(dc, 0, 0) & 0xFFFFFF) << "the corner is white";
+  EXPECT_EQ(RGB(0, 0, 0), GetPixel(dc, 0, 10) & 0xFFFFFF) << "the ellipse touches the side";
+  EXPECT_EQ(RGB(255, 255, 255), GetPixel(dc, 20, 10) & 0xFFFFFF) << "its inside is white";
+  EXPECT_EQ(DV_E_DVASPECT, view->Draw(DVASPECT_ICON, -1, nullptr, nullptr, nullptr, dc, &bounds,
+                                      nullptr, nullptr, 0));
+  SelectObject(dc, old);
+  DeleteObject(bitmap);
+  DeleteDC(dc);
+}
+
+TEST_F(ControlActivationTest, StreamPersistenceKeepsVersionExtentAndDoMain) {
+  ComPtr<IPersistStreamInit> first;
+  ASSERT_EQ(S_OK, factory_->CreateInstance(nullptr, IID_IPersistStreamInit, first.putVoid()));
+  ASSERT_EQ(S_OK, first->InitNew());
+  EXPECT_EQ(S_FALSE, first->IsDirty());
+  ComPtr<IDispatch> script;
+  ASSERT_EQ(S_OK, first->QueryInterface(IID_IDispatch, script.putVoid()));
+  VARIANT domain;
+  VariantInit(&domain);
+  V_VT(&domain) = VT_BSTR;
+  V_BSTR(&domain) = SysAllocString(L"streamed.example");
+  DISPID put = DISPID_PROPERTYPUT;
+  DISPPARAMS params = {&domain, &put, 1, 1};
+  ASSERT_EQ(S_OK, script->Invoke(1, IID_NULL, 0, DISPATCH_PROPERTYPUT, &params, nullptr, nullptr,
+                                 nullptr));
+  VariantClear(&domain);
+  EXPECT_EQ(S_OK, first->IsDirty()) << "a DoMain write marks the control modified";
+  ComPtr<IOleObject> sized;
+  ASSERT_EQ(S_OK, first->QueryInterface(IID_IOleObject, sized.putVoid()));
+  SIZEL extent = {1234, 567};
+  ASSERT_EQ(S_OK, sized->SetExtent(DVASPECT_CONTENT, &extent));
+
+  ComPtr<IStream> stream;
+  ASSERT_EQ(S_OK, CreateStreamOnHGlobal(nullptr, TRUE, stream.put()));
+  ASSERT_EQ(S_OK, first->Save(stream.get(), TRUE));
+  EXPECT_EQ(S_FALSE, first->IsDirty());
+  ULARGE_INTEGER written = {};
+  const LARGE_INTEGER origin = {};
+  ASSERT_EQ(S_OK, stream->Seek(origin, STREAM_SEEK_CUR, &written));
+  ULARGE_INTEGER most = {};
+  ASSERT_EQ(S_OK, first->GetSizeMax(&most));
+  EXPECT_EQ(most.QuadPart, written.QuadPart);
+
+  ComPtr<IPersistStreamInit> second;
+  ASSERT_EQ(S_OK, factory_->CreateInstance(nullptr, IID_IPersistStreamInit, second.putVoid()));
+  ASSERT_EQ(S_OK, stream->Seek(origin, STREAM_SEEK_SET, nullptr));
+  ASSERT_EQ(S_OK, second->Load(stream.get()));
+  ComPtr<IOleObject> loaded;
+  ASSERT_EQ(S_OK, second->QueryInterface(IID_IOleObject, loaded.putVoid()));
+  SIZEL read = {};
+  ASSERT_EQ(S_OK, loaded->GetExtent(DVASPECT_CONTENT, &read));
+  EXPECT_EQ(1234, read.cx);
+  EXPECT_EQ(567, read.cy);
+  ComPtr<IDispatch> secondScript;
+  ASSERT_EQ(S_OK, second->QueryInterface(IID_IDispatch, secondScript.putVoid()));
+  DISPPARAMS none = {nullptr, nullptr, 0, 0};
+  VARIANT result;
+  VariantInit(&result);
+  ASSERT_EQ(S_OK, secondScript->Invoke(1, IID_NULL, 0, DISPATCH_PROPERTYGET, &none, &result,
+                                       nullptr, nullptr));
+  ASSERT_EQ(VT_BSTR, V_VT(&result));
+  EXPECT_EQ(std::wstring(L"streamed.example"), V_BSTR(&result));
+  VariantClear(&result);
+
+  // A stream cut short, or one that claims an absurd length, is refused.
+  const ULARGE_INTEGER shorter = {{static_cast<DWORD>(written.QuadPart - 2), 0}};
+  ASSERT_EQ(S_OK, stream->SetSize(shorter));
+  ASSERT_EQ(S_OK, stream->Seek(origin, STREAM_SEEK_SET, nullptr));
+  EXPECT_FALSE(SUCCEEDED(second->Load(stream.get())));
+  const DWORD damaged[4] = {0x00010000, 1, 1, 0x7FFFFFFF};
+  ASSERT_EQ(S_OK, stream->Seek(origin, STREAM_SEEK_SET, nullptr));
+  ASSERT_EQ(S_OK, stream->Write(damaged, sizeof(damaged), nullptr));
+  ASSERT_EQ(S_OK, stream->Seek(origin, STREAM_SEEK_SET, nullptr));
+  EXPECT_FALSE(SUCCEEDED(second->Load(stream.get())));
+}
+
+TEST_F(ControlActivationTest, PropertyPageShowsItsDialog) {
+  ComPtr<ISpecifyPropertyPages> control;
+  ASSERT_EQ(S_OK, factory_->CreateInstance(nullptr, IID_ISpecifyPropertyPages, control.putVoid()));
+  CAUUID pages = {};
+  ASSERT_EQ(S_OK, control->GetPages(&pages));
+  ASSERT_EQ(1u, pages.cElems);
+  EXPECT_TRUE(IsEqualGUID(kPropertyPageClassId, pages.pElems[0]));
+  CoTaskMemFree(pages.pElems);
+
+  ComPtr<IClassFactory> pageFactory;
+  ASSERT_EQ(S_OK, getClassObject_(kPropertyPageClassId, IID_IClassFactory, pageFactory.putVoid()));
+  ComPtr<IPropertyPage> page;
+  ASSERT_EQ(S_OK, pageFactory->CreateInstance(nullptr, IID_IPropertyPage, page.putVoid()));
+  PROPPAGEINFO info = {};
+  ASSERT_EQ(S_OK, page->GetPageInfo(&info));
+  EXPECT_EQ(std::wstring(L"General"), info.pszTitle);
+  EXPECT_GT(info.size.cx, info.size.cy) << "the dialog is 250 x 62 units";
+  CoTaskMemFree(info.pszTitle);
+
+  IUnknown* objects[] = {control.get()};
+  ASSERT_EQ(S_OK, page->SetObjects(1, objects));
+  const RECT place = {0, 0, info.size.cx, info.size.cy};
+  ASSERT_EQ(S_OK, page->Activate(host_, &place, FALSE));
+  HWND dialog = FindWindowExW(host_, nullptr, L"#32770", nullptr);
+  ASSERT_TRUE(dialog);
+  wchar_t text[200] = {};
+  GetWindowTextW(GetWindow(dialog, GW_CHILD), text, 200);
+  EXPECT_EQ(0, wcsncmp(text, L"TODO: Place controls", 20)) << "the dialog's one static text";
+  EXPECT_EQ(S_FALSE, page->IsPageDirty());
+  EXPECT_EQ(S_OK, page->Apply());
+  ASSERT_EQ(S_OK, page->Deactivate());
+  EXPECT_FALSE(IsWindow(dialog));
+}
+
+TEST_F(ControlActivationTest, EventConnectionPoint) {
+  ComPtr<IConnectionPointContainer> container;
+  ASSERT_EQ(S_OK,
+            factory_->CreateInstance(nullptr, IID_IConnectionPointContainer, container.putVoid()));
+  ComPtr<IConnectionPoint> point;
+  ASSERT_EQ(S_OK, container->FindConnectionPoint(kEventsId, point.put()));
+  IID id = IID_NULL;
+  ASSERT_EQ(S_OK, point->GetConnectionInterface(&id));
+  EXPECT_TRUE(IsEqualIID(kEventsId, id));
+  ComPtr<IConnectionPoint> other;
+  EXPECT_EQ(CONNECT_E_NOCONNECTION, container->FindConnectionPoint(IID_IDispatch, other.put()));
+  EXPECT_EQ(CONNECT_E_NOCONNECTION, point->Unadvise(42));
+}
+
+}  // namespace
+}  // namespace ofc::ax

@@ -1,0 +1,135 @@
+#!/usr/bin/env python3
+"""Reads the built control library as a PE reader does and checks what regsvr32, containers and
+the setup program see of it: a 32-bit i386 DLL; its four exports by their undecorated names;
+the DLLs it imports (sqlite3.dll and system DLLs only); the version resource in language 1033
+with its fixed part 1.0.1.0 and its string table 040904e4; string resources 1, 2 and 200; the
+16 x 15, 16-colour toolbox bitmap 1; dialog 200; the type library as resource TYPELIB 1.
+Prints what it read.
+   check_control_file.py CONTROL.ocx"""
+import struct
+import sys
+
+from check_plugin_file import Pe, text, version_nodes
+
+EXPECTED_EXPORTS = ["DllCanUnloadNow", "DllGetClassObject", "DllRegisterServer",
+                    "DllUnregisterServer"]
+SYSTEM_DLLS = {"advapi32.dll", "gdi32.dll", "kernel32.dll", "msvcrt.dll", "netapi32.dll", "ole32.dll",
+               "oleaut32.dll", "shell32.dll", "user32.dll"}
+EXPECTED_STRINGS = {
+    "Comments": "Dremlock浏览器插件",
+    "CompanyName": "Quorvane",
+    "FileDescription": "Dremlock浏览器插件",
+    "FileVersion": "1.0.2.0",
+    "InternalName": "QuorvaneOfflineCache.ocx",
+    "OriginalFilename": "QuorvaneOfflineCache.ocx",
+    "ProductName": "Dremlock浏览器插件",
+    "ProductVersion": "1.0.2.0",
+}
+EXPECTED_TABLE_STRINGS = {1: "QuorvaneOfflineCache Control",
+                          2: "QuorvaneOfflineCache Property Page", 200: "General"}
+RT_BITMAP, RT_DIALOG, RT_STRING, RT_VERSION = 2, 5, 6, 16
+LANGUAGE_US = 1033
+
+
+def table_strings(resources):
+    """{id: text} of the string table blocks (block n holds ids 16 * (n - 1) to 16 * n - 1)."""
+    found = {}
+    for (kind, block, _), data in resources.items():
+        if kind != RT_STRING:
+            continue
+        at = 0
+        for i in range(16):
+            length = struct.unpack_from("<H", data, at)[0]
+            if length:
+                found[16 * (block - 1) + i] = data[at + 2:at + 2 + 2 * length].decode("utf-16-le")
+            at += 2 + 2 * length
+    return found
+
+
+def main():
+    pe = Pe(open(sys.argv[1], "rb").read())
+    problems = []
+
+    def check(condition, what):
+        if not condition:
+            problems.append(what)
+
+    print("machine %#x, PE32, characteristics %#x" % (pe.machine, pe.characteristics))
+    check(pe.machine == 0x14C, "not i386")
+    check(pe.characteristics & 0x2000, "not a DLL")
+    exports = pe.exports()
+    print("exports:", ", ".join(exports))
+    check(sorted(exports) == EXPECTED_EXPORTS, "exports differ")
+    imports = pe.imports()
+    print("imports:", ", ".join(imports))
+    check("sqlite3.dll" in [name.lower() for name in imports], "sqlite3.dll not imported")
+    others = {name.lower() for name in imports} - SYSTEM_DLLS - {"sqlite3.dll"}
+    check(not others, "imports beyond the system and sqlite3.dll: %s" % sorted(others))
+
+    resources = pe.resources()
+    versions = [key for key in resources if key[0] == RT_VERSION]
+    print("version resources (type, id, language):", versions)
+    check(versions == [(RT_VERSION, 1, LANGUAGE_US)], "version resource not 1 in language 1033")
+    if versions:
+        block = resources[versions[0]]
+        (root_key, fixed, _, (children, end)), = version_nodes(block, 0, len(block))
+        check(root_key == "VS_VERSION_INFO", "root is " + root_key)
+        (signature, _, file_ms, file_ls, product_ms, product_ls, _, _, file_os, file_type,
+         _, _, _) = struct.unpack_from("<13I", fixed)
+        version = lambda ms, ls: "%d.%d.%d.%d" % (ms >> 16, ms & 0xFFFF, ls >> 16, ls & 0xFFFF)
+        print("fixed: file %s, product %s, os %#x, type %d" % (
+            version(file_ms, file_ls), version(product_ms, product_ls), file_os, file_type))
+        check(signature == 0xFEEF04BD, "bad fixed signature")
+        check(version(file_ms, file_ls) == "1.0.1.0" and
+              version(product_ms, product_ls) == "1.0.1.0", "fixed versions are not 1.0.1.0")
+        check(file_type == 2, "file type is not DLL")
+        strings, translation = {}, None
+        for key, _, _, (start, stop) in version_nodes(block, children, end):
+            for sub_key, value, _, (sub_start, sub_stop) in version_nodes(block, start, stop):
+                if key == "StringFileInfo":
+                    print("string table", sub_key)
+                    check(sub_key == "040904e4", "string table is " + sub_key)
+                    for name, string, _, _ in version_nodes(block, sub_start, sub_stop):
+                        strings[name] = text(string)
+                elif key == "VarFileInfo" and sub_key == "Translation":
+                    translation = struct.unpack_from("<HH", value)
+        for name, value in sorted(strings.items()):
+            print("  %s = %s" % (name, value))
+        print("translation:", translation and "%#06x %#06x" % translation)
+        check(strings == EXPECTED_STRINGS, "version strings differ")
+        check(translation == (0x0409, 1252), "translation differs")
+
+    found_strings = table_strings(resources)
+    print("string resources:", found_strings)
+    check(found_strings == EXPECTED_TABLE_STRINGS, "string resources differ")
+
+    bitmaps = [key for key in resources if key[0] == RT_BITMAP]
+    check([key[1] for key in bitmaps] == [1], "bitmap resources are not just 1")
+    if bitmaps:
+        _, width, height, _, bits = struct.unpack_from("<IiiHH", resources[bitmaps[0]])
+        print("bitmap 1: %d x %d, %d bits per pixel" % (width, height, bits))
+        check((width, height, bits) == (16, 15, 4), "bitmap 1 is not 16 x 15 in 16 colours")
+
+    dialogs = [key for key in resources if key[0] == RT_DIALOG]
+    check([key[1] for key in dialogs] == [200], "dialog resources are not just 200")
+    if dialogs:
+        style, _, items, x, y, cx, cy = struct.unpack_from("<IIHhhhh", resources[dialogs[0]])
+        print("dialog 200: %d x %d units, %d item(s), style %#x" % (cx, cy, items, style))
+        check((cx, cy, items) == (250, 62, 1), "dialog 200 is not 250 x 62 with one item")
+        check(style & 0x40000000, "dialog 200 is not a child dialog")
+        check("MS Sans Serif".encode("utf-16-le") in resources[dialogs[0]],
+              "dialog 200 does not use MS Sans Serif")
+
+    # Resources of named types (TYPELIB) come back with None as their type.
+    libraries = [key for key in resources if key[0] is None and key[1] == 1]
+    print("named-type resources with id 1:", len(libraries))
+    check(len(libraries) == 1 and resources[libraries[0]][:4] == b"MSFT",
+          "no type library as TYPELIB 1")
+
+    for problem in problems:
+        print("FAILED:", problem, file=sys.stderr)
+    return 1 if problems else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
