@@ -9,7 +9,7 @@ Prints what it read.
 import struct
 import sys
 
-from check_plugin_file import Pe, text, version_nodes
+from check_plugin_file import Pe, check_library, text, version_nodes
 
 EXPECTED_EXPORTS = ["DllCanUnloadNow", "DllGetClassObject", "DllRegisterServer",
                     "DllUnregisterServer"]
@@ -54,17 +54,7 @@ def main():
         if not condition:
             problems.append(what)
 
-    print("machine %#x, PE32, characteristics %#x" % (pe.machine, pe.characteristics))
-    check(pe.machine == 0x14C, "not i386")
-    check(pe.characteristics & 0x2000, "not a DLL")
-    exports = pe.exports()
-    print("exports:", ", ".join(exports))
-    check(sorted(exports) == EXPECTED_EXPORTS, "exports differ")
-    imports = pe.imports()
-    print("imports:", ", ".join(imports))
-    check("sqlite3.dll" in [name.lower() for name in imports], "sqlite3.dll not imported")
-    others = {name.lower() for name in imports} - SYSTEM_DLLS - {"sqlite3.dll"}
-    check(not others, "imports beyond the system and sqlite3.dll: %s" % sorted(others))
+    check_library(pe, EXPECTED_EXPORTS, SYSTEM_DLLS, check)
 
     resources = pe.resources()
     versions = [key for key in resources if key[0] == RT_VERSION]

@@ -116,6 +116,21 @@ def version_nodes(block, start, end):
     return nodes
 
 
+def check_library(pe, expected_exports, system_dlls, check):
+    """A 32-bit DLL with exactly these exports, importing sqlite3.dll and system DLLs only."""
+    print("machine %#x, PE32, characteristics %#x" % (pe.machine, pe.characteristics))
+    check(pe.machine == 0x14C, "not i386")
+    check(pe.characteristics & 0x2000, "not a DLL")
+    exports = pe.exports()
+    print("exports:", ", ".join(exports))
+    check(sorted(exports) == expected_exports, "exports differ")
+    imports = pe.imports()
+    print("imports:", ", ".join(imports))
+    check("sqlite3.dll" in [name.lower() for name in imports], "sqlite3.dll not imported")
+    others = {name.lower() for name in imports} - system_dlls - {"sqlite3.dll"}
+    check(not others, "imports beyond the system and sqlite3.dll: %s" % sorted(others))
+
+
 def text(value):
     return value.decode("utf-16-le").split("\0")[0]
 
@@ -128,17 +143,7 @@ def main():
         if not condition:
             problems.append(what)
 
-    print("machine %#x, PE32, characteristics %#x" % (pe.machine, pe.characteristics))
-    check(pe.machine == 0x14C, "not i386")
-    check(pe.characteristics & 0x2000, "not a DLL")
-    exports = pe.exports()
-    print("exports:", ", ".join(exports))
-    check(sorted(exports) == EXPECTED_EXPORTS, "exports differ")
-    imports = pe.imports()
-    print("imports:", ", ".join(imports))
-    check("sqlite3.dll" in [name.lower() for name in imports], "sqlite3.dll not imported")
-    others = {name.lower() for name in imports} - SYSTEM_DLLS - {"sqlite3.dll"}
-    check(not others, "imports beyond the system and sqlite3.dll: %s" % sorted(others))
+    check_library(pe, EXPECTED_EXPORTS, SYSTEM_DLLS, check)
 
     resources = pe.resources()
     versions = [key for key in resources if key[0] == RT_VERSION]

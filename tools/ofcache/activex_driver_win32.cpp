@@ -12,6 +12,7 @@
 
 #include "activex_container.h"
 #include "activex_driver.h"
+#include "answer_line.h"
 #include "box_watcher.h"
 #include "captured_output.h"
 #include "desktop/update_state.h"
@@ -358,8 +359,7 @@ std::string Driver::handleLine(const std::string& line) {
       } else if (name == "#status" && args.size() == 1 && args[0].is_number_integer()) {
         // The control's store folder: the user's, as the control finds it.
         const Platform platform = systemPlatform();
-        const std::string folder =
-            platform.folders->appDataFolder() + "\\Quorvane\\Plugin\\";
+        const std::string folder = platform.folders->appDataFolder() + "\\Quorvane\\Plugin\\";
         if (!writeUpdateState(*platform.ini, folder, args[0].get<int>())) {
           throw BadLine("cannot write the update state into " + folder);
         }
@@ -380,23 +380,13 @@ std::string Driver::handleLine(const std::string& line) {
     answer["result"] = result;
     if (!failure.empty()) answer["error"] = failure;
   } catch (const std::exception& bad) {
-    Json error;
-    error["ok"] = false;
-    error["error"] = bad.what();
     boxes_.take();
-    return error.dump(-1, ' ', false, Json::error_handler_t::replace);
+    return badLineAnswer(bad.what());
   }
-  answer["lastErr"] = lastError();
-  const std::string written = output.take();
-  if (!written.empty()) {
-    answer["output"] = utf16ToUtf8(systemCodePages().toUtf16(written, kAnsiCodePage));
-  }
-  Json notices = Json::array();
-  for (const SeenBox& box : boxes_.take()) {
-    notices.push_back(Json::array({box.text, box.caption ? Json(*box.caption) : Json()}));
-  }
-  answer["notices"] = notices;
-  return answer.dump(-1, ' ', false, Json::error_handler_t::replace);
+  const std::string written = utf16ToUtf8(systemCodePages().toUtf16(output.take(), kAnsiCodePage));
+  std::vector<AnswerNotice> notices;
+  for (const SeenBox& box : boxes_.take()) notices.push_back({box.text, box.caption});
+  return finishAnswer(answer, lastError(), written, notices);
 }
 
 }  // namespace
@@ -404,12 +394,7 @@ std::string Driver::handleLine(const std::string& line) {
 int runControlDriver(const HostOptions& options, std::istream& in, std::ostream& out) {
   try {
     Driver driver(options);
-    std::string line;
-    while (std::getline(in, line)) {
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      if (line.empty()) continue;
-      out << driver.handleLine(line) << std::endl;
-    }
+    answerLines(in, out, [&driver](const std::string& line) { return driver.handleLine(line); });
     return 0;
   } catch (const std::exception& failure) {
     std::cerr << "ofcache: " << failure.what() << "\n";

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "activex_driver.h"
+#include "answer_line.h"
 #include "host_options.h"
 #include "npapi_driver.h"
 #include "platform/code_pages.h"
@@ -49,11 +50,7 @@ int main(int argc, char** argv) {
   if (options.viaPlugin) return ofc::runPluginDriver(options, std::cin, std::cout);
   if (options.viaControl) return ofc::runControlDriver(options, std::cin, std::cout);
   ofc::ScriptHost host(options);
-  std::string line;
-  while (std::getline(std::cin, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.empty()) continue;
-    std::cout << host.handleLine(line) << std::endl;
-  }
+  ofc::answerLines(std::cin, std::cout,
+                   [&host](const std::string& line) { return host.handleLine(line); });
   return 0;
 }

@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "answer_line.h"
 #include "desktop/update_state.h"
 #include "desktop_directives.h"
 #include "platform/local_time.h"
@@ -325,25 +326,18 @@ std::string ScriptHost::handleLine(const std::string& line) {
     answer["result"] = nullptr;
     answer["error"] = failure.what();
   } catch (const std::exception& bad) {
-    Json error;
-    error["ok"] = false;
-    error["error"] = bad.what();
     notices_.take();
     output_.take();
-    return error.dump(-1, ' ', false, Json::error_handler_t::replace);
+    return badLineAnswer(bad.what());
   }
-  answer["lastErr"] = process_->lastError().peekUtf8();
-  const std::string output = output_.take();
-  if (!output.empty()) {
-    // The lines are the system's narrow text.
-    answer["output"] = utf16ToUtf8(process_->platform().codePages->toUtf16(output, kAnsiCodePage));
-  }
-  Json notices = Json::array();
+  // The lines are the system's narrow text.
+  const std::string output =
+      utf16ToUtf8(process_->platform().codePages->toUtf16(output_.take(), kAnsiCodePage));
+  std::vector<AnswerNotice> notices;
   for (const RecordedNotice& notice : notices_.take()) {
-    notices.push_back(Json::array({notice.text, notice.caption ? Json(*notice.caption) : Json()}));
+    notices.push_back({notice.text, notice.caption});
   }
-  answer["notices"] = notices;
-  return answer.dump(-1, ' ', false, Json::error_handler_t::replace);
+  return finishAnswer(answer, process_->lastError().peekUtf8(), output, notices);
 }
 
 }  // namespace ofc
