@@ -9,7 +9,7 @@ Prints what it read.
 import struct
 import sys
 
-from check_plugin_file import Pe, check_library, text, version_nodes
+from check_plugin_file import Pe, check_library, read_version
 
 EXPECTED_EXPORTS = ["DllCanUnloadNow", "DllGetClassObject", "DllRegisterServer",
                     "DllUnregisterServer"]
@@ -61,31 +61,12 @@ def main():
     print("version resources (type, id, language):", versions)
     check(versions == [(RT_VERSION, 1, LANGUAGE_US)], "version resource not 1 in language 1033")
     if versions:
-        block = resources[versions[0]]
-        (root_key, fixed, _, (children, end)), = version_nodes(block, 0, len(block))
-        check(root_key == "VS_VERSION_INFO", "root is " + root_key)
-        (signature, _, file_ms, file_ls, product_ms, product_ls, _, _, file_os, file_type,
-         _, _, _) = struct.unpack_from("<13I", fixed)
-        version = lambda ms, ls: "%d.%d.%d.%d" % (ms >> 16, ms & 0xFFFF, ls >> 16, ls & 0xFFFF)
-        print("fixed: file %s, product %s, os %#x, type %d" % (
-            version(file_ms, file_ls), version(product_ms, product_ls), file_os, file_type))
-        check(signature == 0xFEEF04BD, "bad fixed signature")
-        check(version(file_ms, file_ls) == "1.0.1.0" and
-              version(product_ms, product_ls) == "1.0.1.0", "fixed versions are not 1.0.1.0")
-        check(file_type == 2, "file type is not DLL")
-        strings, translation = {}, None
-        for key, _, _, (start, stop) in version_nodes(block, children, end):
-            for sub_key, value, _, (sub_start, sub_stop) in version_nodes(block, start, stop):
-                if key == "StringFileInfo":
-                    print("string table", sub_key)
-                    check(sub_key == "040904e4", "string table is " + sub_key)
-                    for name, string, _, _ in version_nodes(block, sub_start, sub_stop):
-                        strings[name] = text(string)
-                elif key == "VarFileInfo" and sub_key == "Translation":
-                    translation = struct.unpack_from("<HH", value)
-        for name, value in sorted(strings.items()):
-            print("  %s = %s" % (name, value))
-        print("translation:", translation and "%#06x %#06x" % translation)
+        info = read_version(resources[versions[0]], check)
+        check(info["file"] == "1.0.1.0" and info["product"] == "1.0.1.0",
+              "fixed versions are not 1.0.1.0")
+        check(info["type"] == 2, "file type is not DLL")
+        check(info["tables"] == ["040904e4"], "string tables are %s" % info["tables"])
+        strings, translation = info["strings"], info["translation"]
         check(strings == EXPECTED_STRINGS, "version strings differ")
         check(translation == (0x0409, 1252), "translation differs")
 

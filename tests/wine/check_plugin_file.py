@@ -135,6 +135,35 @@ def text(value):
     return value.decode("utf-16-le").split("\0")[0]
 
 
+def read_version(block, check):
+    """The fixed part and the strings of a version resource, printed as read; the root and the
+    fixed part's signature checked."""
+    (root_key, fixed, _, (children, end)), = version_nodes(block, 0, len(block))
+    check(root_key == "VS_VERSION_INFO", "root is " + root_key)
+    (signature, _, file_ms, file_ls, product_ms, product_ls, _, _, file_os, file_type,
+     _, _, _) = struct.unpack_from("<13I", fixed)
+    version = lambda ms, ls: "%d.%d.%d.%d" % (ms >> 16, ms & 0xFFFF, ls >> 16, ls & 0xFFFF)
+    info = {"file": version(file_ms, file_ls), "product": version(product_ms, product_ls),
+            "os": file_os, "type": file_type, "tables": [], "strings": {}, "translation": None}
+    print("fixed: file %s, product %s, os %#x, type %d" % (
+        info["file"], info["product"], file_os, file_type))
+    check(signature == 0xFEEF04BD, "bad fixed signature")
+    for key, _, _, (start, stop) in version_nodes(block, children, end):
+        for sub_key, value, _, (sub_start, sub_stop) in version_nodes(block, start, stop):
+            if key == "StringFileInfo":
+                print("string table", sub_key)
+                info["tables"].append(sub_key)
+                for name, string, _, _ in version_nodes(block, sub_start, sub_stop):
+                    info["strings"][name] = text(string)
+            elif key == "VarFileInfo" and sub_key == "Translation":
+                info["translation"] = struct.unpack_from("<HH", value)
+    for name, value in sorted(info["strings"].items()):
+        print("  %s = %s" % (name, value))
+    translation = info["translation"]
+    print("translation:", translation and "%#06x %#06x" % translation)
+    return info
+
+
 def main():
     pe = Pe(open(sys.argv[1], "rb").read())
     problems = []
@@ -153,32 +182,13 @@ def main():
     print("manifests:", manifests)
     check(len(manifests) == 1 and b"<assembly" in resources[manifests[0]], "no manifest")
     if versions:
-        block = resources[versions[0]]
-        (root_key, fixed, _, (children, end)), = version_nodes(block, 0, len(block))
-        check(root_key == "VS_VERSION_INFO", "root is " + root_key)
-        (signature, _, file_ms, file_ls, product_ms, product_ls, _, _, file_os, file_type,
-         _, _, _) = struct.unpack_from("<13I", fixed)
-        version = lambda ms, ls: "%d.%d.%d.%d" % (ms >> 16, ms & 0xFFFF, ls >> 16, ls & 0xFFFF)
-        print("fixed: file %s, product %s, os %#x, type %d" % (
-            version(file_ms, file_ls), version(product_ms, product_ls), file_os, file_type))
-        check(signature == 0xFEEF04BD, "bad fixed signature")
-        check(version(file_ms, file_ls) == "1.0.3.0" and
-              version(product_ms, product_ls) == "1.0.3.0", "fixed versions are not 1.0.3.0")
-        check(file_os == 0x4, "operating system is not 32-bit Windows")
-        check(file_type == 2, "file type is not DLL")
-        strings, translation = {}, None
-        for key, _, _, (start, stop) in version_nodes(block, children, end):
-            for sub_key, value, _, (sub_start, sub_stop) in version_nodes(block, start, stop):
-                if key == "StringFileInfo":
-                    print("string table", sub_key)
-                    check(sub_key == "040904e4", "string table is " + sub_key)
-                    for name, string, _, _ in version_nodes(block, sub_start, sub_stop):
-                        strings[name] = text(string)
-                elif key == "VarFileInfo" and sub_key == "Translation":
-                    translation = struct.unpack_from("<HH", value)
-        for name, value in strings.items():
-            print("  %s = %s" % (name, value))
-        print("translation:", translation and "%#06x %#06x" % translation)
+        info = read_version(resources[versions[0]], check)
+        check(info["file"] == "1.0.3.0" and info["product"] == "1.0.3.0",
+              "fixed versions are not 1.0.3.0")
+        check(info["os"] == 0x4, "operating system is not 32-bit Windows")
+        check(info["type"] == 2, "file type is not DLL")
+        check(info["tables"] == ["040904e4"], "string tables are %s" % info["tables"])
+        strings, translation = info["strings"], info["translation"]
         check(strings == EXPECTED_STRINGS, "string table differs")
         check(translation == (0x0409, 0x04E4), "translation differs")
 

@@ -330,12 +330,9 @@ std::string Driver::handleLine(const std::string& line) {
   Json answer;
   CapturedOutput output;
   try {
-    const Json input = Json::parse(line);
-    if (!input.is_array() || input.empty() || !input[0].is_string()) {
-      throw BadLine("a line is a JSON array that starts with a method name");
-    }
-    const std::string name = input[0].get<std::string>();
-    const Json args(Json::array_t(input.begin() + 1, input.end()));
+    const CallLine input = parseCallLine(line);
+    const std::string& name = input.name;
+    const Json& args = input.args;
     Json result = nullptr;
     bool ok = true;
     std::string failure;

@@ -12,6 +12,15 @@ std::string dumped(const AnswerJson& json) {
 
 }  // namespace
 
+CallLine parseCallLine(const std::string& line) {
+  const AnswerJson input = AnswerJson::parse(line);
+  if (!input.is_array() || input.empty() || !input[0].is_string()) {
+    throw std::runtime_error("a line is a JSON array that starts with a method name");
+  }
+  return CallLine{input[0].get<std::string>(),
+                  AnswerJson(AnswerJson::array_t(input.begin() + 1, input.end()))};
+}
+
 std::string finishAnswer(AnswerJson& answer, const std::string& lastError,
                          const std::string& outputUtf8, const std::vector<AnswerNotice>& notices) {
   answer["lastErr"] = lastError;

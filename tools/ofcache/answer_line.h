@@ -7,6 +7,7 @@
 #include <iosfwd>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,16 @@ struct AnswerNotice {
   std::string text;
   std::optional<std::string> caption;
 };
+
+// One input line: a method or directive name and its arguments.
+struct CallLine {
+  std::string name;
+  AnswerJson args;  // an array
+};
+
+// Reads a line as a JSON array that starts with a name; throws std::runtime_error (or the JSON
+// reader's error) for anything else.
+CallLine parseCallLine(const std::string& line);
 
 // Adds the last-error text, the standard-output lines (UTF-8; omitted when there are none) and
 // the message boxes to the answer, and writes it as one line.
