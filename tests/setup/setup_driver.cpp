@@ -1,21 +1,33 @@
 // Runs PluginSetup.exe as a person at the screen would, and reports what it showed:
 //   setup_driver run [--appdata DIR] [--hold FILE] [--release-after N] [--status-file INI]
 //                    [--answers retry,cancel,ok...] [--timeout-ms N]
-//                    [--clean-registry-after N] -- PROGRAM [ARGUMENT TEXT]
+//                    [--clean-registry-after N] [--registration-at-status N]
+//                    -- PROGRAM [ARGUMENT TEXT]
 //     starts PROGRAM with the argument text exactly as given, finds each message box of that
 //     process (dialog class "#32770") from outside, prints one line per box and presses the next
 //     answer (OK once the list is used up). With --hold the driver first opens FILE without
 //     sharing, as a running browser holds the plug-in, and closes it after the N-th box.
 //     With --appdata the program sees that APPDATA ("-": none at all). With
-//     --clean-registry-after N the plug-in key is deleted once the N-th box is answered. Lines
-//     (UTF-8, tabs between the fields):
+//     --clean-registry-after N the plug-in key is deleted once the N-th box is answered. With
+//     --registration-at-status N the control's registration is read the first time the status
+//     file reads N, and again while each box shows: always after the status, so that a
+//     registration still missing then was missing when the status was written. Lines (UTF-8,
+//     tabs between the fields):
 //       window <client size> <button text> <button x,y,size>   (once, at the first box)
+//       status <ms since start> <N> <registration>              (with --registration-at-status)
 //       box <ms since start> <status in the INI, or -> <the setup window's caption>
 //           <the box's caption> <text, CR and LF as \r \n>
+//       registration <registration>                             (with --registration-at-status)
 //       exit <ms since start>
-//   setup_driver registry   prints the HKCU "Path" value of the Mozilla plug-in key, or <missing>
-//   setup_driver clean      deletes that key
-//   setup_driver appdata    prints the APPDATA of this process
+//   setup_driver registry       prints the HKCU "Path" value of the Mozilla plug-in key, or
+//                               <missing>
+//   setup_driver registration   prints "registration <registration>" as it is now
+//   setup_driver clean          deletes the plug-in key
+//   setup_driver appdata        prints the APPDATA of this process
+// <registration> is what a client of the control finds under HKEY_CLASSES_ROOT, each field
+// <missing> when absent: the default value of the class's InprocServer32 key, the class id
+// that the ProgID names, and the path registered for the type library (version 1.0, locale
+// 409, win32).
 #include <windows.h>
 
 #include <cstdio>
@@ -25,6 +37,12 @@
 namespace {
 
 constexpr const wchar_t* kPluginKey = L"Software\\MozillaPlugins\\@CLIENT/QUORVANE";
+// The control's COM identity, as its registration writes it.
+constexpr const wchar_t* kControlServerKey =
+    L"CLSID\\{D185F10B-07E5-41E0-838F-98F4CFA3B6EE}\\InprocServer32";
+constexpr const wchar_t* kControlProgIdKey = L"QUORVANEOFFLINEC.QuorvaneOfflineCCtrl.1\\CLSID";
+constexpr const wchar_t* kTypeLibraryKey =
+    L"TypeLib\\{3D593F0F-42EA-447E-8EB2-C44FD15CE959}\\1.0\\409\\win32";
 
 void print(const std::wstring& text) {
   const int size = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
@@ -33,6 +51,28 @@ void print(const std::wstring& text) {
   bytes.back() = '\n';
   std::fwrite(bytes.data(), 1, bytes.size(), stdout);
   std::fflush(stdout);
+}
+
+// A registry value of type REG_SZ, or <missing>.
+std::wstring registryText(HKEY root, const wchar_t* key, const wchar_t* name) {
+  wchar_t value[2048] = {};
+  DWORD size = sizeof(value);
+  const bool found =
+      RegGetValueW(root, key, name, RRF_RT_REG_SZ, nullptr, value, &size) == ERROR_SUCCESS;
+  return found ? value : L"<missing>";
+}
+
+std::wstring registration() {
+  return registryText(HKEY_CLASSES_ROOT, kControlServerKey, nullptr) + L"\t" +
+         registryText(HKEY_CLASSES_ROOT, kControlProgIdKey, nullptr) + L"\t" +
+         registryText(HKEY_CLASSES_ROOT, kTypeLibraryKey, nullptr);
+}
+
+std::wstring statusIn(const std::wstring& statusFile) {
+  if (statusFile.empty()) return L"-";
+  wchar_t value[32] = {};
+  GetPrivateProfileStringW(L"webcontrols", L"status", L"-", value, 32, statusFile.c_str());
+  return value;
 }
 
 std::wstring windowText(HWND window) {
@@ -157,7 +197,7 @@ std::wstring environmentWith(const std::wstring& appData) {
 }
 
 int run(const std::vector<std::wstring>& options) {
-  std::wstring appData, hold, statusFile;
+  std::wstring appData, hold, statusFile, registrationStatus;
   std::vector<std::wstring> answers;
   int releaseAfter = 0;
   int cleanAfter = 0;
@@ -177,6 +217,8 @@ int run(const std::vector<std::wstring>& options) {
       cleanAfter = _wtoi(value.c_str());
     } else if (option == L"--status-file") {
       statusFile = value;
+    } else if (option == L"--registration-at-status") {
+      registrationStatus = value;
     } else if (option == L"--answers") {
       answers = split(value);
     } else if (option == L"--timeout-ms") {
@@ -213,6 +255,7 @@ int run(const std::vector<std::wstring>& options) {
 
   int boxes = 0;
   int result = 0;
+  bool statusSeen = registrationStatus.empty();
   while (WaitForSingleObject(process.hProcess, 10) == WAIT_TIMEOUT) {
     if (GetTickCount() - start > timeout) {
       print(L"timeout");
@@ -220,23 +263,24 @@ int run(const std::vector<std::wstring>& options) {
       result = 1;
       break;
     }
+    if (!statusSeen && statusIn(statusFile) == registrationStatus) {
+      statusSeen = true;
+      print(L"status\t" + std::to_wstring(GetTickCount() - start) + L"\t" + registrationStatus +
+            L"\t" + registration());
+    }
     BoxSearch search = {process.dwProcessId, nullptr};
     EnumWindows(findBox, reinterpret_cast<LPARAM>(&search));
     if (!search.found) continue;
     std::wstring text;
     EnumChildWindows(search.found, findText, reinterpret_cast<LPARAM>(&text));
-    std::wstring status = L"-";
-    if (!statusFile.empty()) {
-      wchar_t value[32] = {};
-      GetPrivateProfileStringW(L"webcontrols", L"status", L"-", value, 32, statusFile.c_str());
-      status = value;
-    }
+    const std::wstring status = statusIn(statusFile);
     BoxSearch main = {process.dwProcessId, nullptr};
     EnumWindows(findMainWindow, reinterpret_cast<LPARAM>(&main));
     if (boxes == 0) print(main.found ? describe(main.found) : L"window\tnone");
     print(L"box\t" + std::to_wstring(GetTickCount() - start) + L"\t" + status + L"\t" +
           (main.found ? windowText(main.found) : L"-") + L"\t" + windowText(search.found) + L"\t" +
           escaped(text));
+    if (!registrationStatus.empty()) print(L"registration\t" + registration());
     const std::wstring answer =
         static_cast<size_t>(boxes) < answers.size() ? answers[static_cast<size_t>(boxes)] : L"ok";
     ++boxes;
@@ -269,11 +313,11 @@ int wmain(int argc, wchar_t** argv) {
   const std::wstring command = argc > 1 ? argv[1] : L"";
   if (command == L"run") return run(std::vector<std::wstring>(argv + 2, argv + argc));
   if (command == L"registry") {
-    wchar_t value[2048] = {};
-    DWORD size = sizeof(value);
-    const bool found = RegGetValueW(HKEY_CURRENT_USER, kPluginKey, L"Path", RRF_RT_REG_SZ, nullptr,
-                                    value, &size) == ERROR_SUCCESS;
-    print(found ? value : L"<missing>");
+    print(registryText(HKEY_CURRENT_USER, kPluginKey, L"Path"));
+    return 0;
+  }
+  if (command == L"registration") {
+    print(L"registration\t" + registration());
     return 0;
   }
   if (command == L"clean") {

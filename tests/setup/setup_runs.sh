@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
 # Runs PluginSetup.exe under Wine the way users do, from a copy of the build's dist/ folder, and
-# checks what it put where: files, the Mozilla plug-in registry value, the update status, and the
-# message boxes it showed (found and answered from outside by setup_driver.exe).
+# checks what it put where: files, the Mozilla plug-in registry value, the control's registration
+# by regsvr32, the update status, and the message boxes it showed (found and answered from
+# outside by setup_driver.exe). The silent case then uses the installed product: a page script
+# (installed_page.js, run by cscript) through the registered control, and the installed plug-in
+# loaded from the registry value by ofcache.exe as a browser, on the one installed store.
 #   setup_runs.sh CASE WORK PREFIX RUNNER DRIVER DIST OFCACHE
 # CASE: silent | chinese | versions | in-use-silent | in-use-interactive | no-control-folder
 # Every case starts from a cleaned state: no per-user plug-in folder, no drive-root folder, no
-# registry value, a fresh copy of dist/ in a folder with a Chinese name on drive C:.
+# registry value, no registered control, a fresh copy of dist/ in a folder with a Chinese name on
+# drive C:.
 set -euo pipefail
 
 case_name=$1
@@ -50,23 +54,43 @@ setup_folder=$tests_root/安装包
 control_folder=$setup_folder/ActiveX
 setup_exe=$(to_windows "$setup_folder")\\PluginSetup.exe
 status_ini=$(to_windows "$control_folder")\\ofcache.ini
+installed_control=$(to_windows "$control_folder")\\QuorvaneOfflineCache.ocx
+
+# The control's registration as setup_driver.exe reads it: the class's InprocServer32, the
+# ProgID's class id, the type library's path.
+registration() { win "$driver" registration | tr -d '\r'; }
+control_class='{D185F10B-07E5-41E0-838F-98F4CFA3B6EE}'
+registered_fields=$installed_control$'\t'$control_class$'\t'$installed_control
+registered=$'registration\t'$registered_fields
+unregistered=$'registration\t<missing>\t<missing>\t<missing>'
+
+# Unregisters whatever library the control's class names, as regsvr32 /u does it; the other
+# suites that share the prefix expect the control unregistered, and each case starts so.
+unregister_control() {
+  local server
+  server=$(registration | cut -f2)
+  if [ "$server" != "<missing>" ]; then win regsvr32 /u /s "$server" || true; fi
+  [ "$(registration)" = "$unregistered" ]
+}
 
 # Nothing of a case stays for the other suites that share the prefix.
 cleanup() {
+  local status=$?
+  if ! unregister_control; then
+    echo "FAIL ($case_name): the control is still registered: $(registration)" >&2
+    status=1
+  fi
   rm -rf "$drive_c/setup-tests" "$appdata/Quorvane" "$drive_c/Quorvane"
   win "$driver" clean
+  exit "$status"
 }
 trap cleanup EXIT
 
 fresh() {
+  unregister_control || fail "the control is registered and stays so: $(registration)"
   rm -rf "$tests_root" "$appdata/Quorvane" "$drive_c/Quorvane" "$work"
   mkdir -p "$tests_root" "$work"
   cp -r "$dist" "$setup_folder"
-  # Until the build makes the control, a stand-in of that name takes its place: it copies like
-  # the control, and regsvr32 fails on it (silently, being started with /s).
-  if [ ! -f "$setup_folder/QuorvaneOfflineCache.ocx" ]; then
-    echo "a stand-in, not a control" >"$setup_folder/QuorvaneOfflineCache.ocx"
-  fi
   win "$driver" clean
 }
 
@@ -83,7 +107,9 @@ run_setup() {
     [ "$window" != $'window\t331x202\t点击安装\t88,80,129x56' ]; then
     fail "$name: the setup window is $window"
   fi
-  grep -v '^window' "$work/$name.raw" | awk -F'\t' -v OFS='\t' '{ $2 = ""; print }' >"$work/$name.out"
+  grep -v '^window' "$work/$name.raw" |
+    awk -F'\t' -v OFS='\t' '$1 == "box" || $1 == "exit" || $1 == "status" { $2 = "" } { print }' \
+      >"$work/$name.out"
 }
 
 expect_report() {
@@ -103,6 +129,14 @@ listing() { (cd "$1" && find . -type f | LC_ALL=C sort | tr '\n' ' '); }
 status_of() { tr -d '\r' <"$control_folder/ofcache.ini" | sed -n 's/^status=//p'; }
 registry() { win "$driver" registry | tr -d '\r'; }
 set_version() { printf '[Config]\r\nVersion=%s\r\n' "$2" >"$1"; }
+# The page script stand-in (copied into the case's folder) through the registered control; its
+# lines come in the console's code page, 936.
+page() {
+  win cscript //nologo "$(to_windows "$tests_root")\\installed_page.js" "$@" |
+    tr -d '\r' | iconv -f GB18030 -t UTF-8
+}
+# The installed plug-in, loaded from $plugin by ofcache.exe as a browser.
+npapi() { win "$ofcache" run --via npapi --plugin "$plugin" | tr -d '\r'; }
 
 done_box=$'box\t\t2\t安装成功\t提示\t安装完成，请重新打开浏览器。'
 in_use_text='插件正在使用中，请关闭浏览器后重试！\r\n注：如果取消，本次登录将无法使用"浏览器打开客户端聊天"的相关功能。\r\n'
@@ -129,50 +163,78 @@ check_installed() {
 
 case $case_name in
 silent)
+  # The status line and the line under the box are read the moment status 2 is first seen and
+  # while the completion box shows: the setup waits for regsvr32 before either.
+  installed_report=$'status\t\t2\t'$registered_fields$'\n'$done_box$'\n'$registered$'\n'$exit_line$'\n'
   for arguments in "silence" "  silence  "; do
     fresh
-    run_setup silent --answers ok -- "$setup_exe" "$arguments"
-    expect_report silent "$done_box"$'\n'"$exit_line"$'\n'
+    run_setup silent --answers ok --registration-at-status 2 -- "$setup_exe" "$arguments"
+    expect_report silent "$installed_report"
     check_installed "'$arguments'"
+    [ "$(registration)" = "$registered" ] || fail "'$arguments': registered as $(registration)"
   done
   echo "installed: $(listing "$plugin_folder")| ActiveX: $(listing "$control_folder")| Path=$(registry) | status=$(status_of)"
+  echo "registered at status 2 and at the box: $(registration)"
 
   # Without the control in the setup folder, silent mode carries on like for a file in use: all
-  # else is installed, Plugin.ini is not, so the next run installs again.
+  # else is installed, Plugin.ini is not, so the next run installs again; nothing is registered.
   fresh
   rm "$setup_folder/QuorvaneOfflineCache.ocx"
-  run_setup no-control --answers ok -- "$setup_exe" silence
-  expect_report no-control "$done_box"$'\n'"$exit_line"$'\n'
+  run_setup no-control --answers ok --registration-at-status 2 -- "$setup_exe" silence
+  expect_report no-control "status"$'\t\t2\t'"${unregistered#registration$'\t'}"$'\n'"$done_box"$'\n'"$unregistered"$'\n'"$exit_line"$'\n'
   [ "$(listing "$plugin_folder")" = "./npQuorvaneOfflineCache.dll ./ofcache.db ./ofcache.ini ./sqlite3.dll " ] ||
     fail "without the control the per-user folder holds $(listing "$plugin_folder")"
   [ "$(status_of)" = 2 ] || fail "status $(status_of) without the control"
   fresh
-  run_setup silent --answers ok -- "$setup_exe" silence
+  run_setup silent --answers ok --registration-at-status 2 -- "$setup_exe" silence
+  expect_report silent "$installed_report"
 
-  # The installed plug-in, found through the registry value, uses the installed store.
+  # The installed product in use: a page script stores an item through the control that the
+  # setup registered, the installed plug-in, found through the registry value, reads it and
+  # stores one of its own, and the page reads that: both flavours on the installed store.
+  cp "$(dirname "$0")/installed_page.js" "$tests_root/installed_page.js"
   plugin=$(registry)
-  printf '%s\n' '["setLocalItem", "installed", "装好了", true, 0]' '["getLocalItem", "installed", true]' |
-    win "$ofcache" run --via npapi --plugin "$plugin" | tr -d '\r' >"$work/npapi.out"
-  printf '%s\n' '["getLocalItem", "installed", true]' |
-    win "$ofcache" run --via npapi --plugin "$plugin" | tr -d '\r' >>"$work/npapi.out"
-  expected='{"ok":true,"result":true,"lastErr":"","notices":[]}
+  page store page-item 页面存的 >"$work/page.out"
+  printf '%s\n' '["getLocalItem", "page-item", true]' \
+    '["setLocalItem", "installed", "装好了", true, 0]' '["getLocalItem", "installed", true]' |
+    npapi >"$work/npapi.out"
+  printf '%s\n' '["getLocalItem", "installed", true]' | npapi >>"$work/npapi.out"
+  page read installed >>"$work/page.out"
+  expected='setLocalItem(page-item) = true
+getLocalItem(page-item) = 页面存的
+lastErr = 
+getLocalItem(installed) = 装好了
+lastErr = '
+  diff -u --label expected --label page <(echo "$expected") "$work/page.out" ||
+    fail "the installed control answered the page otherwise"
+  expected='{"ok":true,"result":"页面存的","lastErr":"","notices":[]}
+{"ok":true,"result":true,"lastErr":"","notices":[]}
 {"ok":true,"result":"装好了","lastErr":"","notices":[]}
 {"ok":true,"result":"装好了","lastErr":"","notices":[]}'
   diff -u --label expected --label npapi <(echo "$expected") "$work/npapi.out" ||
     fail "the installed plug-in answered otherwise"
-  rows=$(python3 -c 'import sqlite3,sys; print(sqlite3.connect(sys.argv[1]).execute(
-    "select count(*) from offline_cache where key=? and issession=0", ("installed",)).fetchone()[0])' \
-    "$plugin_folder/ofcache.db")
-  [ "$rows" = 1 ] || fail "the item is not in the installed ofcache.db"
-  echo "the installed plug-in stored and read an item in $plugin_folder/ofcache.db"
+  # The rows themselves, values in the system's code page (936), in the installed store.
+  rows=$(python3 -c 'import sqlite3,sys
+db = sqlite3.connect(sys.argv[1])
+db.text_factory = bytes
+for key, value in db.execute("select key, value from offline_cache"
+                             " where domain=? and issession=0 order by key", ("",)):
+    print(key.decode("gb18030"), value.decode("gb18030"))' "$plugin_folder/ofcache.db")
+  [ "$rows" = $'installed 装好了\npage-item 页面存的' ] ||
+    fail "the installed ofcache.db holds: $rows"
+  cat "$work/page.out" "$work/npapi.out"
+  echo "the page (through the registered control) and the plug-in at $plugin shared $plugin_folder/ofcache.db"
 
   # A new version keeps the healthy store and its items; a damaged store is replaced.
   set_version "$setup_folder/Plugin.ini" 9.9.9
   run_setup update --answers ok -- "$setup_exe" silence
   expect_report update "$done_box"$'\n'"$exit_line"$'\n'
-  printf '%s\n' '["getLocalItem", "installed", true]' |
-    win "$ofcache" run --via npapi --plugin "$plugin" | tr -d '\r' >"$work/kept.out"
+  printf '%s\n' '["getLocalItem", "installed", true]' | npapi >"$work/kept.out"
   grep -q '"result":"装好了"' "$work/kept.out" || fail "the update lost the stored item"
+  page read page-item >"$work/kept-page.out"
+  grep -qx 'getLocalItem(page-item) = 页面存的' "$work/kept-page.out" ||
+    fail "the update lost the page's item: $(cat "$work/kept-page.out")"
+  [ "$(registration)" = "$registered" ] || fail "after the update: registered as $(registration)"
   head -c 8192 /dev/urandom >"$plugin_folder/ofcache.db"
   set_version "$setup_folder/Plugin.ini" 9.9.10
   run_setup damaged --answers ok -- "$setup_exe" silence
