@@ -33,6 +33,11 @@ CodePages& systemCodePages();
 // so true only when both already are codePage.
 bool setSystemCodePage(unsigned codePage);
 
+// Decodes one code point at text[pos] (pos < text.size()) and advances pos. A malformed sequence
+// yields U+FFFD and consumes only its longest valid beginning (at least one byte), so the next
+// sequence is read from the first byte that broke it.
+char32_t decodeUtf8(std::string_view text, size_t& pos);
+
 // Exact UTF-8 <-> UTF-16 conversions; malformed sequences become U+FFFD.
 std::u16string utf8ToUtf16(std::string_view text);
 std::string utf16ToUtf8(std::u16string_view text);

@@ -9,9 +9,8 @@ bool inRange(unsigned char c, unsigned char lo, unsigned char hi) {
   return c >= lo && c <= hi;
 }
 
-// Decodes one code point at text[pos] and advances pos. A malformed sequence yields U+FFFD and
-// consumes only its longest valid beginning (at least one byte), so the next sequence is read
-// from the first byte that broke it.
+}  // namespace
+
 char32_t decodeUtf8(std::string_view text, size_t& pos) {
   const auto lead = static_cast<unsigned char>(text[pos++]);
   if (lead < 0x80) return lead;
@@ -47,6 +46,8 @@ char32_t decodeUtf8(std::string_view text, size_t& pos) {
   }
   return cp;
 }
+
+namespace {
 
 void appendUtf8(std::string& out, char32_t cp) {
   if (cp < 0x80) {

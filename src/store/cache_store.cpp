@@ -23,6 +23,10 @@ std::string productFolder(const std::string& base, const char* leaf) {
 
 }  // namespace
 
+std::string userStoreFolder(Folders& folders) {
+  return productFolder(folders.appDataFolder(), "Plugin");
+}
+
 Lease::Lease(CacheStore& store, Connection* shared)
     : store_(&store), connection_(shared ? shared : &owned_) {
   if (!shared) owned_.open(store.databasePath());
@@ -72,7 +76,7 @@ void CacheStore::computeFolders(bool withCompanion) {
     std::lock_guard<std::mutex> lock(mutex_);
     if (storeFolderOverride_) store = *storeFolderOverride_;
   }
-  if (store.empty()) store = productFolder(folders.appDataFolder(), "Plugin");
+  if (store.empty()) store = userStoreFolder(folders);
   std::string companion;
   if (withCompanion) companion = productFolder(folders.documentsFolder(), "Wendmark");
 

@@ -24,6 +24,10 @@ namespace ofc {
 class CacheStore;
 class StampHeartbeat;
 
+// The store folder of the plug-ins: "<application data>\Quorvane\Plugin\" with the platform's
+// separator, or empty text when the folders service knows no application-data folder.
+std::string userStoreFolder(Folders& folders);
+
 // Owns a heartbeat without needing its definition: the heartbeat stops when this goes.
 struct StampHeartbeatDeleter {
   void operator()(StampHeartbeat* heartbeat) const;

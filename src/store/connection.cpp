@@ -23,6 +23,16 @@ Connection& Connection::operator=(Connection&& other) noexcept {
 }
 
 bool Connection::open(const std::string& path) {
+  return openWith(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+}
+
+bool Connection::openReadOnly(const std::string& path, int busyTimeoutMs) {
+  if (!openWith(path, SQLITE_OPEN_READONLY)) return false;
+  sqlite3_busy_timeout(db_, busyTimeoutMs);
+  return true;
+}
+
+bool Connection::openWith(const std::string& path, int flags) {
   close();
   openError_.clear();
   if (path.empty()) {
@@ -30,7 +40,7 @@ bool Connection::open(const std::string& path) {
     return false;
   }
   sqlite3* db = nullptr;
-  const int rc = sqlite3_open(path.c_str(), &db);
+  const int rc = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
   if (rc != SQLITE_OK) {
     openError_ = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
     sqlite3_close(db);

@@ -27,6 +27,10 @@ class Connection {
   // Closes any open handle first. False when SQLite could not open the file; errorMessage()
   // then says why.
   bool open(const std::string& path);
+  // The same for looking at a file from outside: an existing file only, never created nor
+  // written (a journal left by an interrupted write is not rolled back; reads then fail with
+  // SQLITE_READONLY), and a lock that a writer holds is waited for up to busyTimeoutMs.
+  bool openReadOnly(const std::string& path, int busyTimeoutMs);
   void close();
   bool isOpen() const { return db_ != nullptr; }
 
@@ -40,6 +44,8 @@ class Connection {
   long long lastInsertRowId() const;
 
  private:
+  bool openWith(const std::string& path, int flags);
+
   sqlite3* db_ = nullptr;
   std::string openError_;
 };

@@ -1,5 +1,6 @@
 // The script host's command line for the plug-in and control drivers: element parameters, and the
-// options that cannot reach a real plug-in refused rather than silently ignored.
+// options that cannot reach a real plug-in refused rather than silently ignored; the helpdesk
+// commands check and list with the options each takes.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -70,6 +71,66 @@ TEST(HostOptionsTest, RefusedCommandLines) {
     HostOptions options;
     std::string error;
     EXPECT_FALSE(parse(arguments, options, error)) << arguments[0] << " " << arguments[1];
+    EXPECT_FALSE(error.empty());
+  }
+}
+
+// Whole command lines, not after "run".
+bool parseLine(std::vector<const char*> arguments, HostOptions& options, std::string& error) {
+  arguments.insert(arguments.begin(), "ofcache");
+  return parseHostOptions(static_cast<int>(arguments.size()), arguments.data(), options, error);
+}
+
+TEST(HostOptionsTest, CheckAndListTakeTheirOptions) {
+  using Command = HostOptions::Command;
+  const struct {
+    std::vector<const char*> arguments;
+    Command command;
+    std::optional<std::string> store;
+    std::optional<std::string> domain;
+    bool values;
+  } cases[] = {
+      {{"check"}, Command::Check, std::nullopt, std::nullopt, false},
+      {{"check", "--store", "C:\\s"}, Command::Check, "C:\\s", std::nullopt, false},
+      {{"list"}, Command::List, std::nullopt, std::nullopt, false},
+      {{"list", "--values", "--store", "d", "--domain", "a.com"},
+       Command::List,
+       "d",
+       "a.com",
+       true},
+      // The no-domain space is asked for with an empty domain, which is not the same as none.
+      {{"list", "--domain", ""}, Command::List, std::nullopt, "", false},
+      {{"list", "--domain", "--values"}, Command::List, std::nullopt, "--values", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arguments.size() > 1 ? c.arguments[1] : c.arguments[0]);
+    HostOptions options;
+    std::string error;
+    ASSERT_TRUE(parseLine(c.arguments, options, error)) << error;
+    EXPECT_EQ(options.command, c.command);
+    EXPECT_EQ(options.storeFolder, c.store);
+    EXPECT_EQ(options.listDomain, c.domain);
+    EXPECT_EQ(options.listValues, c.values);
+  }
+}
+
+TEST(HostOptionsTest, CheckAndListRefuseOtherOptions) {
+  const std::vector<std::vector<const char*>> refused = {
+      {"check", "--domain", "a.com"},
+      {"check", "--values"},
+      {"check", "--store"},
+      {"check", "--store", ""},
+      {"check", "DIR"},
+      {"list", "--store"},
+      {"list", "--domain"},
+      {"list", "--flavour", "npapi"},
+      {"list", "DIR"},
+  };
+  for (const auto& arguments : refused) {
+    HostOptions options;
+    std::string error;
+    EXPECT_FALSE(parseLine(arguments, options, error))
+        << arguments[0] << " " << (arguments.size() > 1 ? arguments[1] : "");
     EXPECT_FALSE(error.empty());
   }
 }

@@ -267,5 +267,54 @@ TEST_F(HostProcessTest, CodePageDecidesWhichCharactersAValueKeeps) {
   }
 }
 
+// The helpdesk commands as the helpdesk runs them: the report and the listing on standard
+// output, and the exit status that says healthy, damaged or no verdict.
+TEST_F(HostProcessTest, CheckAndListAnswerWithTheirExitStatus) {
+  {
+    HostProcess host(run({"--domain", "example.com"}));
+    EXPECT_EQ(host.call(R"(["setItem", "k", "值\t1", false])")["result"], 1);
+  }
+  const std::string notADatabase = folder_.path() + "notes";
+  std::filesystem::create_directories(notADatabase);
+  std::FILE* file = std::fopen((notADatabase + "/ofcache.db").c_str(), "wb");
+  ASSERT_NE(file, nullptr);
+  std::fputs("a page of notes, not a database\n", file);
+  std::fclose(file);
+
+  const struct {
+    std::vector<std::string> args;
+    int status;
+    const char* printed;  // the end of standard output
+  } cases[] = {
+      {{"check", "--store", store()}, 0, "result: healthy\n"},
+      {{"list", "--store", store(), "--values"},
+       0,
+       "\"example.com\"\t\"k\"\tsession\t4\tnone\t\"值\\t1\"\n"},
+      {{"check", "--store", notADatabase}, 1, "result: damaged: SQLite database\n"},
+      {{"list", "--store", notADatabase}, 1, ""},
+      {{"check", "--store", folder_.path() + "nowhere"}, 2, ""},
+      {{"list", "--store", store(), "--flavour", "npapi"}, 2, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args[0] + " " + c.args.back());
+    HostProcess host(c.args);
+    const std::string printed = host.readAll();
+    EXPECT_EQ(host.finish(), c.status) << printed;
+    const std::string end = c.printed;
+    ASSERT_GE(printed.size(), end.size()) << printed;
+    EXPECT_EQ(printed.substr(printed.size() - end.size()), end) << printed;
+    if (end.empty()) {
+      EXPECT_EQ(printed, "");
+    }
+  }
+
+  HostProcess help({"help"});
+  const std::string usage = help.readAll();
+  EXPECT_NE(usage.find("ofcache check [--store DIR]"), std::string::npos) << usage;
+  EXPECT_NE(usage.find("ofcache list [--store DIR] [--domain D] [--values]"), std::string::npos)
+      << usage;
+  EXPECT_EQ(help.finish(), 0);
+}
+
 }  // namespace
 }  // namespace ofc::test

@@ -18,6 +18,7 @@
 #include "desktop/update_state.h"
 #include "platform/code_pages.h"
 #include "platform/platform.h"
+#include "store/cache_store.h"
 
 namespace ofc {
 namespace {
@@ -356,8 +357,8 @@ std::string Driver::handleLine(const std::string& line) {
       } else if (name == "#status" && args.size() == 1 && args[0].is_number_integer()) {
         // The control's store folder: the user's, as the control finds it.
         const Platform platform = systemPlatform();
-        const std::string folder = platform.folders->appDataFolder() + "\\Quorvane\\Plugin\\";
-        if (!writeUpdateState(*platform.ini, folder, args[0].get<int>())) {
+        const std::string folder = userStoreFolder(*platform.folders);
+        if (folder.empty() || !writeUpdateState(*platform.ini, folder, args[0].get<int>())) {
           throw BadLine("cannot write the update state into " + folder);
         }
       } else {

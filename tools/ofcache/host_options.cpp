@@ -8,11 +8,59 @@ namespace ofc {
 const char kHostUsage[] =
     "usage: ofcache help | --help\n"
     "       ofcache init DIR\n"
+    "       ofcache check [--store DIR]\n"
+    "       ofcache list [--store DIR] [--domain D] [--values]\n"
     "       ofcache run [--flavour activex|npapi] [--store DIR] [--domain TEXT] [--no-window]\n"
     "                   [--clock \"YYYY-MM-DD HH:MM:SS\"] [--codepage N] [--documents DIR]\n"
     "                   [--fake-desktop]\n"
     "       ofcache run --via npapi [--plugin PATH] [--domain TEXT] [--param NAME=VALUE]...\n"
     "       ofcache run --via activex [--control PATH] [--domain TEXT] [--no-window]\n";
+
+const char kStoreCommandsHelp[] =
+    "\n"
+    "check and list look at DIR/ofcache.db, by default the plug-ins' own store, read-only.\n"
+    "check reports SQLite's integrity check, the tables, pieces without their row, long rows\n"
+    "without pieces, items stored twice, the stamps and the items and value bytes per domain;\n"
+    "exit status 0 healthy, 1 damaged, 2 no verdict (usage, no such file, file unreadable).\n"
+    "list prints one line per item, tab-separated: domain, key, scope, value bytes, expiry\n"
+    "(local items; none for session items) and with --values the value. Texts are quoted with\n"
+    "JSON escapes and \\xHH for a byte that is no character (keys are UTF-8, domains and\n"
+    "values the system's ANSI code page); the no-domain space is \"\", --domain \"\" lists it.\n";
+
+namespace {
+
+// check [--store DIR] and list [--store DIR] [--domain D] [--values].
+bool parseStoreCommand(int argc, const char* const* argv, HostOptions& options,
+                       std::string& error) {
+  const bool list = options.command == HostOptions::Command::List;
+  for (int i = 2; i < argc; ++i) {
+    const std::string_view option = argv[i];
+    if (list && option == "--values") {
+      options.listValues = true;
+      continue;
+    }
+    if (option != "--store" && !(list && option == "--domain")) {
+      error = std::string(list ? "list" : "check") + " does not take " + std::string(option);
+      return false;
+    }
+    if (i + 1 >= argc) {
+      error = "missing value for " + std::string(option);
+      return false;
+    }
+    if (option == "--store") {
+      options.storeFolder = argv[++i];
+    } else {
+      options.listDomain = argv[++i];
+    }
+  }
+  if (options.storeFolder && options.storeFolder->empty()) {
+    error = "--store wants a folder";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
 
 bool parseHostOptions(int argc, const char* const* argv, HostOptions& options, std::string& error) {
   if (argc < 2) {
@@ -32,6 +80,10 @@ bool parseHostOptions(int argc, const char* const* argv, HostOptions& options, s
     options.command = HostOptions::Command::Init;
     options.initFolder = argv[2];
     return true;
+  }
+  if (command == "check" || command == "list") {
+    options.command = command == "check" ? HostOptions::Command::Check : HostOptions::Command::List;
+    return parseStoreCommand(argc, argv, options, error);
   }
   if (command != "run") {
     error = "unknown command: " + std::string(command);

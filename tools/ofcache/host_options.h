@@ -1,5 +1,7 @@
 // The command line of the script host:
 //   ofcache init DIR
+//   ofcache check [--store DIR]
+//   ofcache list [--store DIR] [--domain D] [--values]
 //   ofcache run [--flavour activex|npapi] [--store DIR] [--domain TEXT] [--no-window]
 //               [--clock "YYYY-MM-DD HH:MM:SS"] [--codepage N] [--documents DIR]
 //               [--fake-desktop]
@@ -18,11 +20,15 @@
 namespace ofc {
 
 struct HostOptions {
-  enum class Command { Init, Run, Help };
+  enum class Command { Init, Run, Help, Check, List };
   Command command = Command::Run;
   std::string initFolder;
   FlavourKind flavour = FlavourKind::ActiveX;
+  // run, check and list: the folder of ofcache.db; the plug-ins' own when not given.
   std::optional<std::string> storeFolder;
+  // list: only the items of this domain ("" the no-domain space), and their values too.
+  std::optional<std::string> listDomain;
+  bool listValues = false;
   std::string domain;
   bool noWindow = false;
   std::optional<LocalTime> clock;
@@ -48,5 +54,7 @@ struct HostOptions {
 bool parseHostOptions(int argc, const char* const* argv, HostOptions& options, std::string& error);
 
 extern const char kHostUsage[];
+// What check and list do, for `ofcache help`.
+extern const char kStoreCommandsHelp[];
 
 }  // namespace ofc

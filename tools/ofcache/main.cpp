@@ -7,7 +7,9 @@
 
 #include "activex_driver.h"
 #include "answer_line.h"
+#include "check_command.h"
 #include "host_options.h"
+#include "list_command.h"
 #include "npapi_driver.h"
 #include "platform/code_pages.h"
 #include "platform/command_line.h"
@@ -23,6 +25,7 @@ int main(int argc, char** argv) {
     return exitStatus;
   }
   std::vector<const char*> argumentTexts;
+  argumentTexts.reserve(arguments.size());
   for (const std::string& argument : arguments) argumentTexts.push_back(argument.c_str());
   ofc::HostOptions options;
   std::string error;
@@ -34,7 +37,16 @@ int main(int argc, char** argv) {
   if (options.command == ofc::HostOptions::Command::Help) {
     std::fputs(ofc::kHostUsage, stdout);
     std::fputs(ofc::kStressUsage, stdout);
+    std::fputs(ofc::kStoreCommandsHelp, stdout);
     return 0;
+  }
+  if (options.command == ofc::HostOptions::Command::Check) {
+    return ofc::runCheckCommand(options, ofc::systemFolders(), ofc::systemCodePages(), std::cout,
+                                std::cerr);
+  }
+  if (options.command == ofc::HostOptions::Command::List) {
+    return ofc::runListCommand(options, ofc::systemFolders(), ofc::systemCodePages(), std::cout,
+                               std::cerr);
   }
   if (options.command == ofc::HostOptions::Command::Init) {
     if (!ofc::prepareDatabase(options.initFolder, error)) {

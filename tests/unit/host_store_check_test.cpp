@@ -1,0 +1,225 @@
+// `ofcache check`: the report on a healthy store, each defect named with the items it touches and
+// exit status 1, no verdict (exit status 2) for a file that is missing or cannot be read, the
+// store found where the plug-ins keep it, a writer's lock waited for, and the file left as it was.
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "host_store_fixture.h"
+#include "ofcache/store_file.h"
+#include "store/cache_store.h"
+
+namespace ofc::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The report after its first line, which names the file.
+std::string withoutPath(const std::string& report) {
+  return report.substr(report.find('\n') + 1);
+}
+
+std::string fileBytes(const std::string& path) {
+  std::ifstream file(fs::u8path(path), std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+using HostCheckTest = HostStoreTest;
+
+TEST_F(HostCheckTest, HealthyStoreIsReportedWithItsStampsAndDomains) {
+  const CommandRun run = check(storeFolder());
+  EXPECT_EQ(run.status, 0) << run.out << run.err;
+  EXPECT_EQ(run.out.rfind("store: \"", 0), 0u) << run.out;
+  EXPECT_NE(run.out.find("ofcache.db\"\n"), std::string::npos) << run.out;
+  EXPECT_EQ(withoutPath(run.out),
+            "integrity check: ok\n"
+            "tables: ok\n"
+            "pieces without their row: 0\n"
+            "long rows without pieces: 0\n"
+            "items stored twice: 0\n"
+            "stamps: 2\n"
+            "  \"a.com\" \"2017-07-28 11:14:56\"\n"
+            "  \"例子.cn\" \"2017-07-28 11:14:56\"\n"
+            "items per domain:\n"
+            "   session     bytes     local     bytes  domain\n"
+            "         1         6         1      5000  (no domain)\n"
+            "         2         4         1         5  \"a.com\"\n"
+            "         0         0         1         3  \"例子.cn\"\n"
+            "result: healthy\n");
+  EXPECT_EQ(run.err, "");
+}
+
+// Rows whose issession is neither 1 nor 0 are no defect the plug-ins make, but no method
+// reaches them either: they are counted apart rather than as session or local items.
+TEST_F(HostCheckTest, RowsOfNeitherScopeAreCountedApart) {
+  write(
+      "insert into offline_cache(key,value,domain,timeout,issession) "
+      "values('odd','12345','a.com','',2), ('odd2','1','a.com','',null)");
+  const CommandRun run = check(storeFolder());
+  EXPECT_EQ(run.status, 0) << run.out;
+  EXPECT_NE(run.out.find("         2         4         1         5  \"a.com\"\n"),
+            std::string::npos)
+      << run.out;
+  EXPECT_NE(run.out.find("  \"a.com\": 2 rows of neither scope (issession neither 1 nor 0)\n"),
+            std::string::npos)
+      << run.out;
+}
+
+// Each defect is found and named with what it touches; the store is otherwise the healthy one.
+TEST_F(HostCheckTest, EachDefectIsNamed) {
+  const struct {
+    const char* name;
+    const char* sql;   // what another program did to the file
+    const char* file;  // or the file's whole content instead
+    const char* shown;
+    const char* result;
+  } cases[] = {
+      {"piece without its row", "insert into offline_cache_ext(parentid,value) values(999,'x')",
+       nullptr, "pieces without their row: 1\n  parentid 999: 1 piece\n",
+       "pieces without their row"},
+      {"long row without pieces", "delete from offline_cache_ext", nullptr,
+       "long rows without pieces: 1\n  \"\" \"long\" local\n", "long rows without pieces"},
+      // Pieces whose parentid is NULL belong to no row, and must not hide the row left bare.
+      {"pieces without a parentid", "update offline_cache_ext set parentid=null", nullptr,
+       "pieces without their row: 2\n  parentid null: 2 pieces\n"
+       "long rows without pieces: 1\n  \"\" \"long\" local\n",
+       "pieces without their row, long rows without pieces"},
+      {"item stored twice",
+       "insert into offline_cache(key,value,domain,timeout,issession) "
+       "values('k1','again','a.com','',1)",
+       nullptr, "items stored twice: 1\n  \"a.com\" \"k1\" session: 2 rows\n",
+       "items stored twice"},
+      {"table missing", "drop table domain_stamp", nullptr, "tables: domain_stamp missing\n",
+       "tables"},
+      {"column missing", "alter table offline_cache_ext rename column value to piece", nullptr,
+       "tables: offline_cache_ext lacks value\n", "tables"},
+      // The index's entries no longer match its columns.
+      {"integrity",
+       "pragma writable_schema=1; update sqlite_master set sql='CREATE INDEX "
+       "offline_cache_domain ON offline_cache (key)' where name='offline_cache_domain'",
+       nullptr,
+       "integrity check: 6 problems\n  \"row 1 missing from index offline_cache_domain\"\n",
+       "integrity check"},
+      {"not a database", nullptr, "these are the notes of a user, not a database\n",
+       "SQLite database: no (file is not a database)\n", "SQLite database"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestProcess p(Flavour::npapi());
+    // A fresh copy of the healthy store for each case.
+    std::error_code ec;
+    fs::copy_file(fs::u8path(p_.databasePath()), fs::u8path(p.databasePath()),
+                  fs::copy_options::overwrite_existing, ec);
+    ASSERT_FALSE(ec) << ec.message();
+    if (c.sql) {
+      Connection connection = p.inspect();
+      ASSERT_EQ(connection.exec(c.sql), 0) << connection.errorMessage();
+    } else {
+      std::ofstream(fs::u8path(p.databasePath()), std::ios::binary | std::ios::trunc) << c.file;
+    }
+    const CommandRun run = check(p.storeFolder());
+    EXPECT_EQ(run.status, 1) << run.out;
+    EXPECT_NE(run.out.find(c.shown), std::string::npos) << run.out;
+    const std::string result = "result: damaged: " + std::string(c.result) + "\n";
+    ASSERT_GE(run.out.size(), result.size());
+    EXPECT_EQ(run.out.substr(run.out.size() - result.size()), result) << run.out;
+  }
+}
+
+TEST_F(HostCheckTest, MissingOrUnknownStoreGivesNoVerdict) {
+  const fs::path folder = fs::u8path(storeFolder());
+  fs::create_directories(folder / "empty");
+  fs::create_directories(folder / "nested" / "ofcache.db");
+  const struct {
+    const char* name;
+    std::optional<std::string> store;
+    const char* said;
+  } cases[] = {
+      {"no folder", (folder / "nowhere").u8string(), "no store folder"},
+      {"no file", (folder / "empty").u8string(), "no ofcache.db in"},
+      {"a folder by the file's name", (folder / "nested").u8string(), "is a folder"},
+      // No --store, and the platform knows no application-data folder.
+      {"no application-data folder", std::nullopt, "application-data folder is unknown"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const CommandRun run = check(c.store);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.err.find(c.said), std::string::npos) << run.err;
+    EXPECT_EQ(run.out, "");
+  }
+}
+
+TEST_F(HostCheckTest, FindsTheStoreWhereThePluginsKeepIt) {
+  folders_.appData = storeFolder() + "appdata";
+  const std::string plugin =
+      folders_.appData + kPathSeparator + "Quorvane" + kPathSeparator + "Plugin" + kPathSeparator;
+  fs::create_directories(fs::u8path(plugin));
+  fs::copy_file(fs::u8path(p_.databasePath()), fs::u8path(plugin + "ofcache.db"));
+  write("delete from offline_cache");  // the store named by --store is now another one
+
+  const CommandRun run = check(std::nullopt);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("Plugin"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("1      5000  (no domain)"), std::string::npos) << run.out;
+}
+
+TEST_F(HostCheckTest, WaitsForAWriterThatHoldsTheLockBriefly) {
+  const CommandRun run =
+      whileLocked(std::chrono::milliseconds(400), [&] { return check(storeFolder()); });
+  EXPECT_EQ(run.status, 0) << run.out;
+  EXPECT_NE(run.out.find("result: healthy"), std::string::npos) << run.out;
+}
+
+TEST_F(HostCheckTest, LockHeldPastTheWaitGivesNoVerdict) {
+  std::chrono::steady_clock::duration waited{};
+  const CommandRun run = whileLocked(std::chrono::milliseconds(kStoreBusyWaitMs + 1500), [&] {
+    const auto start = std::chrono::steady_clock::now();
+    CommandRun locked = check(storeFolder());
+    waited = std::chrono::steady_clock::now() - start;
+    return locked;
+  });
+  EXPECT_EQ(run.status, 2) << run.out;
+  EXPECT_NE(run.out.find("result: no verdict: could not read the store: database is locked"),
+            std::string::npos)
+      << run.out;
+  EXPECT_GE(waited, std::chrono::milliseconds(kStoreBusyWaitMs));
+}
+
+// A journal left by a write that was cut off: a read-write look would roll it back and delete it.
+// The check says why it cannot tell and leaves both files as they were.
+TEST_F(HostCheckTest, PendingJournalGivesNoVerdictAndStaysAsItWas) {
+  TestProcess copy(Flavour::npapi(), false);
+  {
+    Connection writer = p_.inspect();
+    ASSERT_EQ(writer.exec("pragma cache_size=1; begin; insert into offline_cache(key,value,domain,"
+                          "issession) select 'x'||n, randomblob(2000), 'hot', 1 from (with "
+                          "recursive c(n) as (select 1 union all select n+1 from c where n<300) "
+                          "select n from c)"),
+              0)
+        << writer.errorMessage();
+    for (const char* suffix : {"", "-journal"}) {
+      fs::copy_file(fs::u8path(p_.databasePath() + suffix),
+                    fs::u8path(copy.databasePath() + suffix));
+    }
+    ASSERT_EQ(writer.exec("rollback"), 0);
+  }
+  const std::string database = fileBytes(copy.databasePath());
+  const std::string journal = fileBytes(copy.databasePath() + "-journal");
+  ASSERT_FALSE(journal.empty());
+
+  const CommandRun run = check(copy.storeFolder());
+  EXPECT_EQ(run.status, 2) << run.out;
+  EXPECT_NE(run.out.find("result: no verdict: could not read the store: a journal of an "
+                         "interrupted write (ofcache.db-journal) waits to be rolled back"),
+            std::string::npos)
+      << run.out;
+  EXPECT_EQ(fileBytes(copy.databasePath()), database);
+  EXPECT_EQ(fileBytes(copy.databasePath() + "-journal"), journal);
+}
+
+}  // namespace
+}  // namespace ofc::test

@@ -1,0 +1,143 @@
+// `ofcache list`: one line per item, sorted, with and without values (long ones joined from their
+// pieces, GBK read as such), the --domain filter (the no-domain space included), hostile text
+// escaped on its one line, and the exit statuses of a store it cannot list.
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "host_store_fixture.h"
+
+namespace ofc::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<std::string> linesOf(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t begin = 0;
+  for (size_t end = text.find('\n'); end != std::string::npos; end = text.find('\n', begin)) {
+    lines.push_back(text.substr(begin, end - begin));
+    begin = end + 1;
+  }
+  EXPECT_EQ(begin, text.size()) << "the last line is not ended";
+  return lines;
+}
+
+// The lines of the fixture's store without values, in the order list gives them.
+const std::vector<std::string> kAllItems = {
+    "\"\"\t\"g\"\tsession\t6\tnone",
+    "\"\"\t\"long\"\tlocal\t5000\t\"2116-07-28 11:14:56\"",
+    "\"a.com\"\t\"k1\"\tsession\t2\tnone",
+    "\"a.com\"\t\"k2\"\tsession\t2\tnone",
+    "\"a.com\"\t\"l1\"\tlocal\t5\t\"2017-07-28 12:14:56\"",
+    "\"例子.cn\"\t\"x\"\tlocal\t3\t\"2017-07-28 11:15:56\"",
+};
+
+using HostListTest = HostStoreTest;
+
+TEST_F(HostListTest, ListsEveryItemSortedByDomainScopeAndKey) {
+  const CommandRun run = list(storeFolder());
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(linesOf(run.out), kAllItems);
+  EXPECT_EQ(run.err, "");
+}
+
+TEST_F(HostListTest, ValuesAreJoinedFromTheirPiecesAndReadInTheCodePage) {
+  const CommandRun run = list(storeFolder(), std::nullopt, true);
+  EXPECT_EQ(run.status, 0) << run.err;
+  const std::vector<std::string> expected = {
+      kAllItems[0] + "\t\"global\"",
+      kAllItems[1] + "\t\"" + std::string(4095, 'a') + "值" + std::string(903, 'b') + "\"",
+      kAllItems[2] + "\t\"v1\"",
+      kAllItems[3] + "\t\"值\"",
+      kAllItems[4] + "\t\"local\"",
+      kAllItems[5] + "\t\"xyz\"",
+  };
+  EXPECT_EQ(linesOf(run.out), expected);
+}
+
+TEST_F(HostListTest, DomainSelectsTheItemsOfOneDomain) {
+  const struct {
+    const char* domain;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"a.com", {kAllItems[2], kAllItems[3], kAllItems[4]}},
+      // The empty domain is the no-domain space.
+      {"", {kAllItems[0], kAllItems[1]}},
+      // Typed as UTF-8, matched as the plug-ins keep the DoMain: in the ANSI code page.
+      {"例子.cn", {kAllItems[5]}},
+      {"nowhere.org", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.domain);
+    const CommandRun run = list(storeFolder(), std::string(c.domain));
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(linesOf(run.out), c.lines);
+  }
+}
+
+// Keys, domains, values and timeouts that other writers left: each item stays on its one line,
+// and every byte can be told from the escapes.
+TEST_F(HostListTest, HostileTextIsEscapedOnItsOneLine) {
+  // Written by the store, as a page can: quote, tab, line breaks, escape sequences.
+  put("evil.com", {"q\"t\tn\nr\r\x1b[2J", false, Scope::Session}, "line1\nline2\t\\end");
+  // Written from outside: NUL, DEL, a byte that is no UTF-8, C1 and bidirectional controls, a
+  // byte that is no GBK, a NULL timeout.
+  write(
+      "insert into offline_cache(key,value,domain,timeout,hasext,issession) values("
+      "X'6b007fffc285e280ae', X'76000a81', 'evil.com', null, 0, 0)");
+  write(
+      "insert into offline_cache(key,value,domain,timeout,hasext,issession) values("
+      "'t', 'x', 'evil.com', X'0a1b', 0, 0)");
+  // A row of neither scope, which no method reaches, comes last.
+  write(
+      "insert into offline_cache(key,value,domain,timeout,hasext,issession) values("
+      "'a', 'y', 'evil.com', '', 0, 7)");
+
+  const CommandRun run = list(storeFolder(), std::string("evil.com"), true);
+  EXPECT_EQ(run.status, 0) << run.err;
+  const std::vector<std::string> expected = {
+      "\"evil.com\"\t\"q\\\"t\\tn\\nr\\r\\u001b[2J\"\tsession\t16\tnone\t"
+      "\"line1\\nline2\\t\\\\end\"",
+      "\"evil.com\"\t\"k\\u0000\\u007f\\xff\\u0085\\u202e\"\tlocal\t4\tnull\t"
+      "\"v\\u0000\\n\\x81\"",
+      "\"evil.com\"\t\"t\"\tlocal\t1\t\"\\n\\u001b\"\t\"x\"",
+      "\"evil.com\"\t\"a\"\tother\t1\t\"\"\t\"y\"",
+  };
+  EXPECT_EQ(linesOf(run.out), expected);
+}
+
+TEST_F(HostListTest, WaitsForAWriterThatHoldsTheLockBriefly) {
+  const CommandRun run = whileLocked(std::chrono::milliseconds(400),
+                                     [&] { return list(storeFolder(), std::nullopt, true); });
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(linesOf(run.out).size(), kAllItems.size());
+}
+
+TEST_F(HostListTest, StoreThatCannotBeListedSaysWhy) {
+  const struct {
+    const char* name;
+    const char* file;  // the file's content; none: no file
+    int status;
+    const char* said;
+  } cases[] = {
+      {"missing", nullptr, 2, "no ofcache.db in"},
+      {"not a database", "these are the notes of a user, not a database\n", 1,
+       "file is not a database"},
+      {"no tables", "", 1, "no such table: offline_cache"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestProcess p(Flavour::npapi(), false);
+    if (c.file) std::ofstream(fs::u8path(p.databasePath()), std::ios::binary) << c.file;
+    const CommandRun run = list(p.storeFolder(), std::nullopt, true);
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_NE(run.err.find(c.said), std::string::npos) << run.err;
+    EXPECT_EQ(run.out, "");
+  }
+}
+
+}  // namespace
+}  // namespace ofc::test
