@@ -51,6 +51,7 @@ class ScriptHost {
   // NPAPI: one object per instance, null once destroyed; calls go to the current one.
   std::vector<std::unique_ptr<ScriptableMethods>> objects_;
   size_t current_ = 0;
+  PageSite pageSite_;  // the page every object of the session is on
   const StampHeartbeat* observedHeartbeat_ = nullptr;
   unsigned observedCycles_ = 0;
 };
