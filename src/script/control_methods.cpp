@@ -57,9 +57,9 @@ void CacheControl::onWindowCreated() {
 
 const SiteVerdict& CacheControl::siteVerdict() {
   if (!siteVerdict_) {
-    const PageSite site = pageSiteSource_ ? pageSiteSource_() : PageSite::none();
-    siteVerdict_ = decideSite(
-        readSiteLockSettings(*process_.platform().ini, store_.locateStoreFolder()), site);
+    siteVerdict_ =
+        decideSite(readSiteLockSettings(*process_.platform().ini, store_.locateStoreFolder()),
+                   pageSiteSource_);
   }
   return *siteVerdict_;
 }

@@ -80,12 +80,12 @@ int32_t editionArgument(const ScriptValue& value) {
 }  // namespace
 
 ScriptableMethods::ScriptableMethods(ProcessState& process, const std::string& domainParameter,
-                                     const PageSite& site)
+                                     const PageSiteSource& pageSite)
     : process_(process),
       store_(process.store()),
       siteVerdict_(decideSite(
           readSiteLockSettings(*process.platform().ini, process.store().locateStoreFolder()),
-          site)) {
+          pageSite)) {
   if (!siteVerdict_.allowed) return;
   store_.activateStore(
       siteVerdict_.boundDomain(cutUtf8(untilNul(domainParameter), kDomainParameterBytes)),

@@ -23,9 +23,10 @@ class ScriptableMethods {
   static constexpr int32_t kDoMainReadValue = 100;
 
   // Constructing the object activates the store with the element's DoMain parameter (at most
-  // 127 bytes are kept), unless the site-lock refuses the page the browser names in site.
+  // 127 bytes are kept), unless the site-lock refuses the page that pageSite asks the browser
+  // for (only when a lock is configured).
   ScriptableMethods(ProcessState& process, const std::string& domainParameter,
-                    const PageSite& site = PageSite::none());
+                    const PageSiteSource& pageSite = {});
   ~ScriptableMethods();
   ScriptableMethods(const ScriptableMethods&) = delete;
   ScriptableMethods& operator=(const ScriptableMethods&) = delete;

@@ -63,6 +63,11 @@ SiteVerdict decideSite(const SiteLockSettings& settings, const PageSite& site) {
   return verdict;
 }
 
+SiteVerdict decideSite(const SiteLockSettings& settings, const PageSiteSource& source) {
+  if (!settings.enabled || !source) return SiteVerdict();
+  return decideSite(settings, source());
+}
+
 std::string SiteVerdict::boundDomain(const std::string& domain) const {
   if (pageHost.empty() || isHostOrParentDomain(domain, pageHost)) return domain;
   return pageHost;

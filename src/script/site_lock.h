@@ -4,6 +4,7 @@
 // The page's address always comes from the browser (the binding asks it), never from the page.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "platform/ini_files.h"
@@ -26,6 +27,9 @@ struct PageSite {
   static PageSite address(std::string url) { return {Kind::Address, std::move(url)}; }
 };
 
+// Asks the host for the page when the site-lock needs it; empty: the host offers no page.
+using PageSiteSource = std::function<PageSite()>;
+
 struct SiteLockSettings {
   bool enabled = false;  // an allow list is configured (possibly a malformed one)
   AllowList allow;
@@ -46,5 +50,7 @@ struct SiteVerdict {
 };
 
 SiteVerdict decideSite(const SiteLockSettings& settings, const PageSite& site);
+// The same, asking the source only when a lock is configured.
+SiteVerdict decideSite(const SiteLockSettings& settings, const PageSiteSource& source);
 
 }  // namespace ofc

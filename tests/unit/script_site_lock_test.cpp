@@ -176,7 +176,8 @@ ScriptableMethods::Args npapiArguments(const std::string& name) {
 TEST(NpapiSiteLockTest, ARefusedPageGetsFailureValuesWithoutBoxes) {
   TestProcess p(Flavour::npapi());
   writeSiteLock(p, "*.example.com");
-  ScriptableMethods object(p.process(), "a.com", PageSite::address("https://evil.net/"));
+  ScriptableMethods object(p.process(), "a.com",
+                           [] { return PageSite::address("https://evil.net/"); });
   EXPECT_FALSE(p.store().connected());
   EXPECT_EQ(p.store().storeFolder(), "");
 
@@ -217,7 +218,8 @@ TEST(NpapiSiteLockTest, ARefusedPageGetsFailureValuesWithoutBoxes) {
 TEST(NpapiSiteLockTest, BoundDomainsFromParameterAndProperty) {
   TestProcess p(Flavour::npapi());
   writeSiteLock(p, "portal.example.cn", "1");
-  ScriptableMethods object(p.process(), "evil.net", PageSite::address("http://portal.example.cn/"));
+  ScriptableMethods object(p.process(), "evil.net",
+                           [] { return PageSite::address("http://portal.example.cn/"); });
   EXPECT_EQ(p.store().currentDomain(), "portal.example.cn");
   ASSERT_TRUE(object.setProperty("DoMain", ScriptValue::makeString("example.cn")));
   EXPECT_EQ(p.store().currentDomain(), "example.cn");

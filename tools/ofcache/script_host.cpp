@@ -196,16 +196,20 @@ ScriptHost::ScriptHost(const HostOptions& options) {
   }
   if (flavour.isNpapi()) {
     objects_.push_back(std::make_unique<ScriptableMethods>(
-        *process_, firstDomainParameter(options.parameters), pageSite_));
+        *process_, firstDomainParameter(options.parameters), pageSiteSource()));
   } else {
     control_ = std::make_unique<CacheControl>(*process_);
-    control_->setPageSiteSource([site = pageSite_] { return site; });
+    control_->setPageSiteSource(pageSiteSource());
     control_->setDoMain(utf8ToUtf16(options.domain));
     if (!options.noWindow) control_->onWindowCreated();
   }
 }
 
 ScriptHost::~ScriptHost() = default;
+
+PageSiteSource ScriptHost::pageSiteSource() const {
+  return [site = pageSite_] { return site; };
+}
 
 ScriptableMethods& ScriptHost::object() {
   if (current_ >= objects_.size() || !objects_[current_]) throw BadLine("no live instance");
@@ -238,7 +242,7 @@ bool ScriptHost::handleInstanceDirective(const std::string& name, const Json& ar
       parameters.emplace_back(item.key(), item.value().get<std::string>());
     }
     objects_.push_back(std::make_unique<ScriptableMethods>(
-        *process_, firstDomainParameter(parameters), pageSite_));
+        *process_, firstDomainParameter(parameters), pageSiteSource()));
     current_ = objects_.size() - 1;
   } else if (name == "#destroy" && args.size() <= 1) {
     const size_t index = args.empty() ? current_ : args[0].get<size_t>();

@@ -37,6 +37,8 @@ class ScriptHost {
   unsigned awaitHeartbeatCycle();
   // NPAPI: the scriptable object of the current instance.
   ScriptableMethods& object();
+  // The page of --page-url, or no page, for the site-lock.
+  PageSiteSource pageSiteSource() const;
   // NPAPI: the property and instance directives; false for any other line.
   bool handleInstanceDirective(const std::string& name, const nlohmann::ordered_json& args,
                                nlohmann::ordered_json& result, bool& ok);
