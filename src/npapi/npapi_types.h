@@ -200,7 +200,7 @@ static_assert(sizeof(NPClass) == 4 + 12 * 4 && offsetof(NPClass, allocate) == 4 
 static_assert(offsetof(NPPluginFuncs, newp) == 4 && offsetof(NPPluginFuncs, javaClass) == 48 &&
               offsetof(NPPluginFuncs, getvalue) == 52 && sizeof(NPPluginFuncs) == 60);
 static_assert(offsetof(NPNetscapeFuncs, memalloc) == 36 &&
-              offsetof(NPNetscapeFuncs, getvalue) == 72 &&
+              offsetof(NPNetscapeFuncs, getvalue) == 68 &&
               offsetof(NPNetscapeFuncs, getproperty) == 136 &&
               offsetof(NPNetscapeFuncs, getstringidentifier) == 88 &&
               offsetof(NPNetscapeFuncs, createobject) == 112 &&
