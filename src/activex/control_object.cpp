@@ -9,17 +9,22 @@
 #include "activex/dispatch_table.h"
 #include "activex/module_state.h"
 #include "activex/object_safety.h"
+#include "activex/page_address.h"
 
 namespace ofc::ax {
 
 ControlObject::ControlObject() : control_(processState()), extent_{kDefaultWidth, kDefaultHeight} {
   lockModule();
+  control_.setPageSiteSource([this] {
+    return pageSiteOf(clientSite_ ? static_cast<IUnknown*>(clientSite_) : objectSite_);
+  });
 }
 
 ControlObject::~ControlObject() {
   window_.destroy();
   if (inPlaceSite_) inPlaceSite_->Release();
   if (clientSite_) clientSite_->Release();
+  if (objectSite_) objectSite_->Release();
   if (viewSink_) viewSink_->Release();
   unlockModule();
 }
@@ -53,6 +58,8 @@ STDMETHODIMP ControlObject::QueryInterface(REFIID riid, void** object) {
     *object = static_cast<IPersistStreamInit*>(this);
   } else if (riid == IID_IObjectSafety) {
     *object = static_cast<IObjectSafety*>(this);
+  } else if (riid == IID_IObjectWithSite) {
+    *object = static_cast<IObjectWithSite*>(this);
   } else if (riid == IID_ISpecifyPropertyPages) {
     *object = static_cast<ISpecifyPropertyPages*>(this);
   } else if (riid == IID_IConnectionPointContainer) {
@@ -173,6 +180,19 @@ STDMETHODIMP ControlObject::GetPages(CAUUID* pages) {
   if (!pages->pElems) return E_OUTOFMEMORY;
   pages->pElems[0] = kPropertyPageClassId;
   return S_OK;
+}
+
+STDMETHODIMP ControlObject::SetSite(IUnknown* site) {
+  if (site) site->AddRef();
+  if (objectSite_) objectSite_->Release();
+  objectSite_ = site;
+  return S_OK;
+}
+
+STDMETHODIMP ControlObject::GetSite(REFIID riid, void** site) {
+  if (!site) return E_POINTER;
+  *site = nullptr;
+  return objectSite_ ? objectSite_->QueryInterface(riid, site) : E_FAIL;
 }
 
 }  // namespace ofc::ax

@@ -1,10 +1,11 @@
 // The control object: one CacheControl behind the interfaces script hosts and containers ask a
 // control for. IDispatch (names through the embedded type library, calls through the dispatch
-// table), IProvideClassInfo2, IObjectSafety, IConnectionPointContainer and
+// table), IProvideClassInfo2, IObjectSafety, IObjectWithSite, IConnectionPointContainer and
 // ISpecifyPropertyPages (control_object.cpp); IOleObject, IOleInPlaceObject,
 // IOleInPlaceActiveObject, IOleControl and IViewObject2 (control_ole.cpp); IPersistPropertyBag and
 // IPersistStreamInit (control_persistence.cpp). In-place activation creates the control's window,
-// whose creation activates the store with DoMain. Each live object holds the module.
+// whose creation activates the store with DoMain. The site-lock asks the client site, or the site
+// a script host gave through IObjectWithSite, for the page. Each live object holds the module.
 // Apartment-threaded: every call comes on its creator's thread.
 #pragma once
 
@@ -20,6 +21,7 @@ namespace ofc::ax {
 class ControlObject final : public IDispatch,
                             public IProvideClassInfo2,
                             public IObjectSafety,
+                            public IObjectWithSite,
                             public IConnectionPointContainer,
                             public ISpecifyPropertyPages,
                             public IOleObject,
@@ -53,6 +55,10 @@ class ControlObject final : public IDispatch,
   // IObjectSafety
   STDMETHODIMP GetInterfaceSafetyOptions(REFIID riid, DWORD* supported, DWORD* enabled) override;
   STDMETHODIMP SetInterfaceSafetyOptions(REFIID riid, DWORD mask, DWORD enabled) override;
+
+  // IObjectWithSite
+  STDMETHODIMP SetSite(IUnknown* site) override;
+  STDMETHODIMP GetSite(REFIID riid, void** site) override;
 
   // IConnectionPointContainer
   STDMETHODIMP EnumConnectionPoints(IEnumConnectionPoints** points) override;
@@ -141,6 +147,7 @@ class ControlObject final : public IDispatch,
   SIZEL extent_;  // HIMETRIC
   bool dirty_ = false;
   IOleClientSite* clientSite_ = nullptr;
+  IUnknown* objectSite_ = nullptr;          // IObjectWithSite's
   IOleInPlaceSite* inPlaceSite_ = nullptr;  // while in-place active
   IAdviseSink* viewSink_ = nullptr;
   DWORD viewAspects_ = 0;

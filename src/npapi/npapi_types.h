@@ -43,6 +43,8 @@ enum NPPVariable : int32_t {
   kPluginScriptableNPObject = 15,
 };
 using NPNVariable = int32_t;
+// The browser variable the plug-in asks for: the page's window object.
+constexpr NPNVariable kWindowNPObject = 15;
 
 struct NPInstance {
   void* pdata;  // the plug-in's
@@ -151,7 +153,7 @@ struct NPNetscapeFuncs {
   void* getJavaPeer;
   void* geturlnotify;
   void* posturlnotify;
-  void* getvalue;
+  NPError(NP_TABLE_CALL* getvalue)(NPP instance, NPNVariable variable, void* value);
   void* setvalue;
   void* invalidaterect;
   void* invalidateregion;
@@ -169,7 +171,8 @@ struct NPNetscapeFuncs {
   void* invoke;
   void* invokeDefault;
   void* evaluate;
-  void* getproperty;
+  bool(NP_TABLE_CALL* getproperty)(NPP npp, NPObject* obj, NPIdentifier propertyName,
+                                   NPVariant* result);
   void* setproperty;
   void* removeproperty;
   void* hasproperty;
@@ -197,6 +200,8 @@ static_assert(sizeof(NPClass) == 4 + 12 * 4 && offsetof(NPClass, allocate) == 4 
 static_assert(offsetof(NPPluginFuncs, newp) == 4 && offsetof(NPPluginFuncs, javaClass) == 48 &&
               offsetof(NPPluginFuncs, getvalue) == 52 && sizeof(NPPluginFuncs) == 60);
 static_assert(offsetof(NPNetscapeFuncs, memalloc) == 36 &&
+              offsetof(NPNetscapeFuncs, getvalue) == 68 &&
+              offsetof(NPNetscapeFuncs, getproperty) == 136 &&
               offsetof(NPNetscapeFuncs, getstringidentifier) == 88 &&
               offsetof(NPNetscapeFuncs, createobject) == 112 &&
               offsetof(NPNetscapeFuncs, releasevariantvalue) == 156 &&

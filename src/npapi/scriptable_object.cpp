@@ -3,6 +3,7 @@
 #include <string>
 
 #include "npapi/module_state.h"
+#include "npapi/page_address.h"
 #include "npapi/plugin_instance.h"
 #include "npapi/variant_conversion.h"
 
@@ -34,8 +35,8 @@ NPObject* NP_TABLE_CALL allocate(NPP npp, NPClass*) {
     registerIdentifiers();
     auto object = std::make_unique<ScriptablePluginObject>();
     object->instance = npp;
-    object->methods =
-        std::make_unique<ScriptableMethods>(processState(), instanceDomainParameter(npp));
+    object->methods = std::make_unique<ScriptableMethods>(
+        processState(), instanceDomainParameter(npp), [npp] { return pageSiteOf(npp); });
     return object.release();
   } catch (...) {
     return nullptr;

@@ -14,6 +14,9 @@ namespace ofc {
 namespace {
 
 constexpr long long kWendmarkLifetime = 0;
+// What sendMsgToWendtalk answers on a refused page: none of its codes (100 sent, 101 not
+// running, 102 another user).
+constexpr int kRefusedMessengerCode = 0;
 
 int automationBool(bool value) {
   return value ? kAutomationTrue : kAutomationFalse;
@@ -43,9 +46,28 @@ void CacheControl::activate(const std::string& domain, Activation how,
 }
 
 void CacheControl::onWindowCreated() {
+  const SiteVerdict& verdict = siteVerdict();
+  if (!verdict.allowed) return;
+  const std::string domain = narrowText(m_DoMain);
+  const std::string bound = verdict.boundDomain(domain);
+  if (bound != domain) m_DoMain = scriptText(bound);
   IniFiles& ini = *process_.platform().ini;
-  activate(narrowText(m_DoMain), Activation::WindowCreation,
-           [&] { resetUpdateState(ini, store_.storeFolder()); });
+  activate(bound, Activation::WindowCreation, [&] { resetUpdateState(ini, store_.storeFolder()); });
+}
+
+const SiteVerdict& CacheControl::siteVerdict() {
+  if (!siteVerdict_) {
+    siteVerdict_ =
+        decideSite(readSiteLockSettings(*process_.platform().ini, store_.locateStoreFolder()),
+                   pageSiteSource_);
+  }
+  return *siteVerdict_;
+}
+
+bool CacheControl::siteAllows() {
+  const SiteVerdict& verdict = siteVerdict();
+  if (!verdict.allowed) process_.lastError().set(verdict.refusal);
+  return verdict.allowed;
 }
 
 std::string CacheControl::keyText(const std::u16string& key) const {
@@ -77,6 +99,7 @@ CacheControl::LocalGate CacheControl::passesGateAndExpiry(const std::string& key
 
 int CacheControl::setItem(const std::u16string& strKey, const std::u16string& strValue,
                           bool bGlobal) {
+  if (!siteAllows()) return 0;
   if (!passesGate()) return 0;
   if (!keyWithinLimit(strKey, *process_.platform().codePages)) return 0;
   return storeSetItem(store_, {keyText(strKey), bGlobal, Scope::Session}, narrowText(strValue),
@@ -87,6 +110,7 @@ int CacheControl::setItem(const std::u16string& strKey, const std::u16string& st
 
 int CacheControl::setLocalItem(const std::u16string& strKey, const std::u16string& strValue,
                                bool bGlobal, int lSecond) {
+  if (!siteAllows()) return 0;
   if (!passesGate()) return 0;
   if (!keyWithinLimit(strKey, *process_.platform().codePages)) return 0;
   return storeSetItem(store_, {keyText(strKey), bGlobal, Scope::Local}, narrowText(strValue),
@@ -96,21 +120,25 @@ int CacheControl::setLocalItem(const std::u16string& strKey, const std::u16strin
 }
 
 std::u16string CacheControl::getItem(const std::u16string& strlKeyItem, bool bGlobal) {
+  if (!siteAllows()) return std::u16string();
   if (!passesGate()) return std::u16string();
   return scriptText(storeGetItem(store_, {keyText(strlKeyItem), bGlobal, Scope::Session}));
 }
 
 int CacheControl::removeItem(const std::u16string& lstrKeyItem, bool bGlobal) {
+  if (!siteAllows()) return kAutomationFalse;
   if (!passesGate()) return kAutomationFalse;
   return automationBool(storeRemoveItem(store_, {keyText(lstrKeyItem), bGlobal, Scope::Session}));
 }
 
 int CacheControl::clear(bool bGlobal) {
+  if (!siteAllows()) return kAutomationFalse;
   if (!passesGate()) return kAutomationFalse;
   return automationBool(storeClear(store_, bGlobal, Scope::Session));
 }
 
 int CacheControl::containsKey(const std::u16string& lstrKeyItem, bool bGlobal) {
+  if (!siteAllows()) return kAutomationFalse;
   if (!passesGate()) return kAutomationFalse;
   if (storeContainsKey(store_, {keyText(lstrKeyItem), bGlobal, Scope::Session}))
     return kAutomationTrue;
@@ -119,40 +147,49 @@ int CacheControl::containsKey(const std::u16string& lstrKeyItem, bool bGlobal) {
 }
 
 std::u16string CacheControl::getLocalItem(const std::u16string& lstrKeyItem, bool bGlobal) {
+  if (!siteAllows()) return std::u16string();
   const std::string key = keyText(lstrKeyItem);
   if (passesGateAndExpiry(key, bGlobal) != LocalGate::Alive) return std::u16string();
   return scriptText(storeGetItem(store_, {key, bGlobal, Scope::Local}));
 }
 
 int CacheControl::removeLocalItem(const std::u16string& lstrKeyItem, bool bGlobal) {
+  if (!siteAllows()) return kAutomationFalse;
   return automationBool(storeRemoveItem(store_, {keyText(lstrKeyItem), bGlobal, Scope::Local}));
 }
 
 int CacheControl::clearLocal(bool bGlobal) {
+  if (!siteAllows()) return kAutomationFalse;
   if (!passesGate()) return kAutomationFalse;
   return automationBool(storeClear(store_, bGlobal, Scope::Local));
 }
 
 int CacheControl::containsLocalKey(const std::u16string& lstrKeyItem, bool bGlobal) {
+  if (!siteAllows()) return kAutomationFalse;
   const std::string key = keyText(lstrKeyItem);
   if (passesGateAndExpiry(key, bGlobal) != LocalGate::Alive) return kAutomationFalse;
   return automationBool(storeContainsKey(store_, {key, bGlobal, Scope::Local}));
 }
 
 int CacheControl::RunPlugin(const std::u16string& lstrDomain) {
+  if (!siteAllows()) return kAutomationFalse;
   if (run_) return kAutomationTrue;
-  m_DoMain = lstrDomain;
+  const std::string domain = keyText(lstrDomain);
+  const std::string bound = siteVerdict().boundDomain(domain);
+  m_DoMain = bound == domain ? lstrDomain : scriptText(bound);
   run_ = true;
-  activate(keyText(lstrDomain), Activation::RunPlugin);
+  activate(bound, Activation::RunPlugin);
   return kAutomationTrue;
 }
 
 int CacheControl::getPluginAvailable() {
+  if (!siteAllows()) return kAutomationFalse;
   return automationBool(
       isAvailableState(readUpdateState(*process_.platform().ini, store_.storeFolder())));
 }
 
 void CacheControl::alertMsg() {
+  if (!siteAllows()) return;
   process_.lastError().set(kUpdateCheckNotice);
 }
 
@@ -161,22 +198,26 @@ std::u16string CacheControl::getPluginLastErr(bool bNeedDel) {
 }
 
 std::u16string CacheControl::getSerialNumber() {
+  if (!siteAllows()) return std::u16string();
   return scriptText(ofc::getSerialNumber(process_.platform()));
 }
 
 std::u16string CacheControl::getMacNumber() {
+  if (!siteAllows()) return std::u16string();
   return scriptText(ofc::getMacNumber(process_.platform(), true));
 }
 
 int CacheControl::openBookingForm(const std::u16string& strBusinessType,
                                   const std::u16string& strTransportType,
                                   const std::u16string& strBookingData) {
+  if (!siteAllows()) return kAutomationFalse;
   ofc::openBookingForm(process_.companion(), utf8Text(strBusinessType), utf8Text(strTransportType),
                        utf8Text(strBookingData));
   return kAutomationTrue;
 }
 
 int CacheControl::openWendmark(const std::u16string& strOrgId, const std::u16string& strCommand) {
+  if (!siteAllows()) return kAutomationFalse;
   storeSetItem(store_, {keyText(strOrgId), true, Scope::Local}, narrowText(strCommand),
                kWendmarkLifetime);
   return automationBool(ofc::openWendmark(process_.companion(), utf8Text(strCommand)));
@@ -184,10 +225,12 @@ int CacheControl::openWendmark(const std::u16string& strOrgId, const std::u16str
 
 int CacheControl::sendMsgToWendtalk(const std::u16string& strUserId,
                                     const std::u16string& strCommand) {
+  if (!siteAllows()) return kRefusedMessengerCode;
   return ofc::sendMsgToWendtalk(process_.companion(), utf8Text(strUserId), utf8Text(strCommand));
 }
 
 std::u16string CacheControl::GetActiveVersion() {
+  if (!siteAllows()) return std::u16string();
   return u"101";
 }
 

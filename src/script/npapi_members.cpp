@@ -5,6 +5,7 @@ namespace {
 
 using Args = ScriptableMethods::Args;
 using O = ScriptableMethods;
+using R = NpapiResult;
 
 // A member that always answers toward the browser.
 template <ScriptValue (O::*method)(const Args&)>
@@ -17,60 +18,61 @@ bool answer(O& object, const Args& args, ScriptValue& result) {
 
 const std::vector<NpapiMember>& npapiMembers() {
   static const std::vector<NpapiMember> members = {
-      {"CallDll",
+      {"CallDll", R::None,
        [](O& o, const Args&, ScriptValue&) {
          o.CallDll();
          return true;
        }},
-      {"CallTest",
+      {"CallTest", R::None,
        [](O& o, const Args&, ScriptValue&) {
          o.CallTest();
          return true;
        }},
-      {"GetActiveVersion",
+      {"GetActiveVersion", R::Integer,
        [](O& o, const Args&, ScriptValue& r) {
          r = o.GetActiveVersion();
          return true;
        }},
-      {"openBookingForm", answer<&O::openBookingForm>},
-      {"openWendmark", [](O& o, const Args& a, ScriptValue& r) { return o.openWendmark(a, r); }},
-      {"getSerialNumber",
+      {"openBookingForm", R::None, answer<&O::openBookingForm>},
+      {"openWendmark", R::Boolean,
+       [](O& o, const Args& a, ScriptValue& r) { return o.openWendmark(a, r); }},
+      {"getSerialNumber", R::Text,
        [](O& o, const Args&, ScriptValue& r) {
          r = o.getSerialNumber();
          return true;
        }},
-      {"getMacNumber",
+      {"getMacNumber", R::Text,
        [](O& o, const Args&, ScriptValue& r) {
          r = o.getMacNumber();
          return true;
        }},
-      {"getPluginLastErr", answer<&O::getPluginLastErr>},
+      {"getPluginLastErr", R::Text, answer<&O::getPluginLastErr>},
       // Known to the browser, but every call of it fails.
-      {"alertMsg", [](O&, const Args&, ScriptValue&) { return false; }},
-      {"getPluginAvailable",
+      {"alertMsg", R::None, [](O&, const Args&, ScriptValue&) { return false; }},
+      {"getPluginAvailable", R::Boolean,
        [](O&, const Args&, ScriptValue& r) {
          r = ScriptValue::makeBool(true);
          return true;
        }},
-      {"getItem", answer<&O::getItem>},
-      {"setItem", answer<&O::setItem>},
-      {"removeItem", answer<&O::removeItem>},
-      {"clear",
+      {"getItem", R::Text, answer<&O::getItem>},
+      {"setItem", R::Boolean, answer<&O::setItem>},
+      {"removeItem", R::Boolean, answer<&O::removeItem>},
+      {"clear", R::Boolean,
        [](O& o, const Args& a, ScriptValue& r) {
          r = o.clear(a, Scope::Session);
          return true;
        }},
-      {"containsKey", answer<&O::containsKey>},
-      {"getLocalItem", answer<&O::getLocalItem>},
-      {"setLocalItem", answer<&O::setLocalItem>},
-      {"removeLocalItem", answer<&O::removeLocalItem>},
-      {"clearLocal",
+      {"containsKey", R::Boolean, answer<&O::containsKey>},
+      {"getLocalItem", R::Text, answer<&O::getLocalItem>},
+      {"setLocalItem", R::Boolean, answer<&O::setLocalItem>},
+      {"removeLocalItem", R::Boolean, answer<&O::removeLocalItem>},
+      {"clearLocal", R::Boolean,
        [](O& o, const Args& a, ScriptValue& r) {
          r = o.clear(a, Scope::Local);
          return true;
        }},
-      {"containsLocalKey", answer<&O::containsLocalKey>},
-      {"sendMsgToWendtalk", answer<&O::sendMsgToWendtalk>},
+      {"containsLocalKey", R::Boolean, answer<&O::containsLocalKey>},
+      {"sendMsgToWendtalk", R::Integer, answer<&O::sendMsgToWendtalk>},
   };
   return members;
 }

@@ -11,8 +11,12 @@
 
 namespace ofc {
 
+// What a member answers, for the failure value of a call the site-lock refuses.
+enum class NpapiResult { None, Boolean, Text, Integer };
+
 struct NpapiMember {
   const char* name;
+  NpapiResult result;
   // False when the call fails toward the browser.
   bool (*call)(ScriptableMethods& object, const ScriptableMethods::Args& args, ScriptValue& result);
 };

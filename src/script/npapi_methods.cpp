@@ -47,6 +47,21 @@ std::optional<KeyForm> keyForm(const Args& args) {
   return form;
 }
 
+// The failure value of a call on a page the site-lock refuses.
+ScriptValue refusedResult(NpapiResult kind) {
+  switch (kind) {
+    case NpapiResult::Boolean:
+      return ScriptValue::makeBool(false);
+    case NpapiResult::Text:
+      return ScriptValue::makeString(std::string());
+    case NpapiResult::Integer:
+      return ScriptValue::makeInt(0);
+    case NpapiResult::None:
+      break;
+  }
+  return ScriptValue();
+}
+
 ScriptValue refused() {
   return ScriptValue::makeBool(false);
 }
@@ -64,10 +79,22 @@ int32_t editionArgument(const ScriptValue& value) {
 
 }  // namespace
 
-ScriptableMethods::ScriptableMethods(ProcessState& process, const std::string& domainParameter)
-    : process_(process), store_(process.store()) {
-  store_.activateStore(cutUtf8(untilNul(domainParameter), kDomainParameterBytes),
-                       Activation::ScriptableObject);
+ScriptableMethods::ScriptableMethods(ProcessState& process, const std::string& domainParameter,
+                                     const PageSiteSource& pageSite)
+    : process_(process),
+      store_(process.store()),
+      siteVerdict_(decideSite(
+          readSiteLockSettings(*process.platform().ini, process.store().locateStoreFolder()),
+          pageSite)) {
+  if (!siteVerdict_.allowed) return;
+  store_.activateStore(
+      siteVerdict_.boundDomain(cutUtf8(untilNul(domainParameter), kDomainParameterBytes)),
+      Activation::ScriptableObject);
+}
+
+bool ScriptableMethods::siteAllows() {
+  if (!siteVerdict_.allowed) process_.lastError().set(siteVerdict_.refusal);
+  return siteVerdict_.allowed;
 }
 
 ScriptableMethods::~ScriptableMethods() {
@@ -89,11 +116,14 @@ bool ScriptableMethods::getProperty(const std::string& name, ScriptValue& result
 
 bool ScriptableMethods::setProperty(const std::string& name, const ScriptValue& value) {
   if (name != "DoMain" || !value.isString()) return false;
-  store_.setCurrentDomain(cutUtf8(untilNul(value.stringValue), CacheStore::kNarrowBufferBytes - 1));
+  if (!siteAllows()) return true;
+  store_.setCurrentDomain(siteVerdict_.boundDomain(
+      cutUtf8(untilNul(value.stringValue), CacheStore::kNarrowBufferBytes - 1)));
   return true;
 }
 
 bool ScriptableMethods::assignCallBackReady() {
+  if (!siteAllows()) return false;
   if (!process_.takeCallBackSlot()) return false;
   process_.messages().showNotice("Callback", "top", kNoticeOk);
   return true;
@@ -105,7 +135,12 @@ ScriptValue ScriptableMethods::invokeDefault() const {
 
 bool ScriptableMethods::invoke(const std::string& name, const Args& args, ScriptValue& result) {
   const NpapiMember* member = findNpapiMember(name);
-  return member && member->call(*this, args, result);
+  if (!member) return false;
+  if (name != "getPluginLastErr" && !siteAllows()) {
+    result = refusedResult(member->result);
+    return name != "alertMsg";  // it fails toward the browser on every page
+  }
+  return member->call(*this, args, result);
 }
 
 ScriptValue ScriptableMethods::getSerialNumber() {

@@ -2,7 +2,9 @@
 // scriptable object, all of them on one ProcessState. Arguments arrive as script values in the
 // forms each method accepts (optional trailing bGlobal and lifetime); a call in another form is
 // refused (false) or answers nothing (void), as each method says. Messages are also shown in
-// message boxes. Call on the browser's plug-in thread.
+// message boxes. On a page the site-lock refuses every call but getPluginLastErr answers its
+// failure value (false, empty text, 0, nothing) with the refusal in the last-error text and no
+// message box. Call on the browser's plug-in thread.
 #pragma once
 
 #include <string>
@@ -10,6 +12,7 @@
 
 #include "script/process_state.h"
 #include "script/script_value.h"
+#include "script/site_lock.h"
 #include "store/item_ref.h"
 
 namespace ofc {
@@ -20,8 +23,10 @@ class ScriptableMethods {
   static constexpr int32_t kDoMainReadValue = 100;
 
   // Constructing the object activates the store with the element's DoMain parameter (at most
-  // 127 bytes are kept).
-  ScriptableMethods(ProcessState& process, const std::string& domainParameter);
+  // 127 bytes are kept), unless the site-lock refuses the page that pageSite asks the browser
+  // for (only when a lock is configured).
+  ScriptableMethods(ProcessState& process, const std::string& domainParameter,
+                    const PageSiteSource& pageSite = {});
   ~ScriptableMethods();
   ScriptableMethods(const ScriptableMethods&) = delete;
   ScriptableMethods& operator=(const ScriptableMethods&) = delete;
@@ -34,7 +39,8 @@ class ScriptableMethods {
   bool hasProperty(const std::string& name) const;
   // DoMain reads as the integer 100.
   bool getProperty(const std::string& name, ScriptValue& result) const;
-  // DoMain := string replaces the current domain of the process (at most 259 bytes kept).
+  // DoMain := string replaces the current domain of the process (at most 259 bytes kept); on a
+  // refused page it changes nothing.
   bool setProperty(const std::string& name, const ScriptValue& value);
   // CallBackReady := a script object. The first assignment in the process shows the "Callback"
   // notice and answers true: the binding then keeps the object for the life of the library.
@@ -67,12 +73,15 @@ class ScriptableMethods {
   void CallTest();
 
  private:
+  // False, with the refusal in the last-error text, on a page the site-lock refuses.
+  bool siteAllows();
   bool setWithLimits(const ItemRef& item, const std::string& value, long long lSecond);
   std::string domainText(bool bGlobal) const;
   ScriptValue scriptString(const std::string& narrow) const;
 
   ProcessState& process_;
   CacheStore& store_;
+  SiteVerdict siteVerdict_;
 };
 
 }  // namespace ofc

@@ -70,20 +70,22 @@ void CacheStore::setStoreFolderOverride(const std::string& folder) {
 }
 
 void CacheStore::computeFolders(bool withCompanion) {
-  Folders& folders = *platform_.folders;
-  std::string store;
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (storeFolderOverride_) store = *storeFolderOverride_;
-  }
-  if (store.empty()) store = userStoreFolder(folders);
+  const std::string store = locateStoreFolder();
   std::string companion;
-  if (withCompanion) companion = productFolder(folders.documentsFolder(), "Wendmark");
+  if (withCompanion) companion = productFolder(platform_.folders->documentsFolder(), "Wendmark");
 
   std::lock_guard<std::mutex> lock(mutex_);
   storeFolder_ = store;
   databasePath_ = store.empty() ? std::string() : store + "ofcache.db";
   if (withCompanion) companionFolder_ = companion;
+}
+
+std::string CacheStore::locateStoreFolder() const {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (storeFolderOverride_ && !storeFolderOverride_->empty()) return *storeFolderOverride_;
+  }
+  return userStoreFolder(*platform_.folders);
 }
 
 std::string CacheStore::storeFolder() const {

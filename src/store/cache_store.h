@@ -87,6 +87,9 @@ class CacheStore {
   void setStoreFolderOverride(const std::string& folder);
 
   std::string storeFolder() const;
+  // The store folder an activation would take now (the override, else the user's folder),
+  // without activating anything.
+  std::string locateStoreFolder() const;
   std::string databasePath() const;
   std::string companionFolder() const;
 

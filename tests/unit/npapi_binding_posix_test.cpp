@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -252,6 +253,38 @@ TEST_F(NpapiBindingTest, ArgumentsAndResultsCrossAsVariants) {
   EXPECT_TRUE(browser::isLive(callback));
 
   browser::release(object);
+}
+
+// The plug-in asks the browser, not the page, where it is: window.location.href through the
+// browser's functions, each object it got back released.
+TEST_F(NpapiBindingTest, TheSiteLockReadsThePageFromTheBrowser) {
+  std::ofstream(folder_.path() + "Quorvane/Plugin/ofcache.ini")
+      << "[sitelock]\r\nallow=*.example.com\r\n";
+  struct Case {
+    std::optional<std::string> page;
+    const char* stored;
+    const char* lastErr;
+  };
+  const std::vector<Case> cases = {
+      {std::string("https://app.example.com/page"), "true", ""},
+      {std::string("https://evil.net/"), "false",
+       "当前网页（evil.net）不在允许使用本插件的站点之列，插件拒绝服务。"},
+      {std::string(""), "false", "无法取得当前网页的地址，插件拒绝服务。"},
+      {std::nullopt, "false", "无法取得当前网页的地址，插件拒绝服务。"},
+  };
+  for (const Case& c : cases) {
+    browser::setPageAddress(c.page);
+    const size_t before = browser::liveObjectCount();
+    NPObject* object = scriptable(newInstance({"DoMain"}, {"a.com"}));
+    EXPECT_EQ(browser::liveObjectCount(), before + 1) << c.lastErr;
+    invoke(object, "getPluginLastErr", {boolean(true)});  // the process's text of earlier tests
+    const ExactString key("k");
+    const ExactString value("v");
+    EXPECT_EQ(invoke(object, "setItem", {key.variant(), value.variant()}), c.stored) << c.lastErr;
+    EXPECT_EQ(invoke(object, "getPluginLastErr", {boolean(true)}), c.lastErr);
+    browser::release(object);
+  }
+  browser::setPageAddress(std::nullopt);
 }
 
 }  // namespace

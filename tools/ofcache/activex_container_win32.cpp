@@ -1,6 +1,29 @@
 #include "activex_container.h"
 
+#include <shlguid.h>
+
+#include "page_objects.h"
+
 namespace ofc {
+
+ContainerSite::~ContainerSite() {
+  if (browser_) browser_->Release();
+  if (document_) document_->Release();
+}
+
+void ContainerSite::setPageAddress(const std::wstring& url) {
+  if (browser_) browser_->Release();
+  if (document_) document_->Release();
+  browser_ = ofcNewPageBrowser(url.c_str());
+  document_ = ofcNewPageDocument(url.c_str());
+}
+
+STDMETHODIMP ContainerSite::QueryService(REFGUID service, REFIID riid, void** object) {
+  if (!object) return E_POINTER;
+  *object = nullptr;
+  if (service != SID_SWebBrowserApp || !browser_) return E_NOINTERFACE;
+  return browser_->QueryInterface(riid, object);
+}
 
 STDMETHODIMP ContainerSite::QueryInterface(REFIID riid, void** object) {
   if (!object) return E_POINTER;
@@ -8,6 +31,8 @@ STDMETHODIMP ContainerSite::QueryInterface(REFIID riid, void** object) {
     *object = static_cast<IOleClientSite*>(this);
   } else if (riid == IID_IOleWindow || riid == IID_IOleInPlaceSite) {
     *object = static_cast<IOleInPlaceSite*>(this);
+  } else if (riid == IID_IServiceProvider && browser_) {
+    *object = static_cast<IServiceProvider*>(this);
   } else {
     *object = nullptr;
     return E_NOINTERFACE;
@@ -21,8 +46,10 @@ STDMETHODIMP ContainerSite::GetMoniker(DWORD, DWORD, IMoniker** moniker) {
 }
 
 STDMETHODIMP ContainerSite::GetContainer(IOleContainer** container) {
-  if (container) *container = nullptr;
-  return E_NOINTERFACE;
+  if (!container) return E_POINTER;
+  *container = nullptr;
+  if (!document_) return E_NOINTERFACE;
+  return document_->QueryInterface(IID_IOleContainer, reinterpret_cast<void**>(container));
 }
 
 STDMETHODIMP ContainerSite::GetWindow(HWND* window) {

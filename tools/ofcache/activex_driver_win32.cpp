@@ -240,6 +240,7 @@ void Driver::create(const HostOptions& options) {
     expect(window_ != nullptr, "no window for the page");
   }
   site_ = new ContainerSite(window_, kPlace);
+  if (options.pageUrl) site_->setPageAddress(wide(*options.pageUrl));
   DWORD misc = 0;
   expect(ole_->GetMiscStatus(DVASPECT_CONTENT, &misc) == S_OK, "GetMiscStatus failed");
   expect((misc & OLEMISC_SETCLIENTSITEFIRST) != 0, "the control does not want its site first");

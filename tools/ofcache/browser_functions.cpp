@@ -99,6 +99,59 @@ void NP_TABLE_CALL releaseVariant(NPVariant* variant) {
   *variant = NPVariant{};
 }
 
+std::optional<std::string>& pageAddress() {
+  static std::optional<std::string> address;
+  return address;
+}
+
+bool NP_TABLE_CALL locationProperty(NPObject*, NPIdentifier name, NPVariant* result) {
+  const std::string& href = *pageAddress();
+  if (!result || name != identifier("href") || href.empty()) return false;
+  auto* text = static_cast<NPUTF8*>(memAlloc(static_cast<uint32_t>(href.size())));
+  if (!text) return false;
+  std::memcpy(text, href.data(), href.size());
+  result->type = NPVariantType::String;
+  result->value.stringValue = NPString{text, static_cast<uint32_t>(href.size())};
+  return true;
+}
+
+NPClass makeLocationClass() {
+  NPClass table{};
+  table.structVersion = kClassStructVersion;
+  table.getProperty = locationProperty;
+  return table;
+}
+NPClass locationClass = makeLocationClass();
+
+bool NP_TABLE_CALL windowProperty(NPObject*, NPIdentifier name, NPVariant* result) {
+  if (!result || name != identifier("location")) return false;
+  NPObject* location = createObject(nullptr, &locationClass);
+  if (!location) return false;
+  result->type = NPVariantType::Object;
+  result->value.objectValue = location;
+  return true;
+}
+
+NPClass makeWindowClass() {
+  NPClass table{};
+  table.structVersion = kClassStructVersion;
+  table.getProperty = windowProperty;
+  return table;
+}
+NPClass windowClass = makeWindowClass();
+
+NPError NP_TABLE_CALL getValue(NPP, NPNVariable variable, void* value) {
+  if (variable != kWindowNPObject || !value || !pageAddress()) return kGenericError;
+  NPObject* window = createObject(nullptr, &windowClass);
+  *static_cast<NPObject**>(value) = window;
+  return window ? kNoError : kOutOfMemoryError;
+}
+
+bool NP_TABLE_CALL getProperty(NPP, NPObject* object, NPIdentifier name, NPVariant* result) {
+  if (!object || !object->_class || !object->_class->getProperty) return false;
+  return object->_class->getProperty(object, name, result);
+}
+
 // The class of the page's own objects: nothing but allocation.
 NPClass makePageObjectClass() {
   NPClass table{};
@@ -124,6 +177,8 @@ np::NPNetscapeFuncs functionTable() {
   table.retainobject = retainObject;
   table.releaseobject = releaseObject;
   table.releasevariantvalue = releaseVariant;
+  table.getvalue = getValue;
+  table.getproperty = getProperty;
   return table;
 }
 
@@ -146,6 +201,10 @@ bool isLive(const np::NPObject* object) {
 
 bool isAllocated(const void* buffer) {
   return allocations().count(buffer) > 0;
+}
+
+void setPageAddress(std::optional<std::string> url) {
+  pageAddress() = std::move(url);
 }
 
 np::NPObject* createPageObject() {

@@ -1,10 +1,13 @@
 // The browser's side of NPAPI as the script host's driver plays it: a function table with
-// identifiers, objects, memory and releasevariantvalue, and the bookkeeping the driver checks
+// identifiers, objects, memory, releasevariantvalue and the page's window (getvalue,
+// getproperty), and the bookkeeping the driver checks
 // the plug-in against (live objects and their counts, buffers handed out by memalloc). One per
 // process, used on the driver's thread.
 #pragma once
 
 #include <cstddef>
+#include <optional>
+#include <string>
 
 #include "npapi/npapi_types.h"
 
@@ -19,6 +22,10 @@ size_t liveObjectCount();
 bool isLive(const np::NPObject* object);
 // Whether the pointer is a buffer of memalloc not yet freed.
 bool isAllocated(const void* buffer);
+
+// The page the instances are on: its window object's location.href reads url, an empty url
+// gives a location without href. Nothing (the start): getvalue offers no window object.
+void setPageAddress(std::optional<std::string> url);
 
 // A plain script object of the page, as script hands one to the plug-in (for CallBackReady).
 np::NPObject* createPageObject();

@@ -12,9 +12,11 @@ const char kHostUsage[] =
     "       ofcache list [--store DIR] [--domain D] [--values]\n"
     "       ofcache run [--flavour activex|npapi] [--store DIR] [--domain TEXT] [--no-window]\n"
     "                   [--clock \"YYYY-MM-DD HH:MM:SS\"] [--codepage N] [--documents DIR]\n"
-    "                   [--fake-desktop]\n"
+    "                   [--fake-desktop] [--page-url URL]\n"
     "       ofcache run --via npapi [--plugin PATH] [--domain TEXT] [--param NAME=VALUE]...\n"
-    "       ofcache run --via activex [--control PATH] [--domain TEXT] [--no-window]\n";
+    "                   [--page-url URL]\n"
+    "       ofcache run --via activex [--control PATH] [--domain TEXT] [--no-window]\n"
+    "                   [--page-url URL]\n";
 
 const char kStoreCommandsHelp[] =
     "\n"
@@ -132,6 +134,8 @@ bool parseHostOptions(int argc, const char* const* argv, HostOptions& options, s
         error = "--via takes npapi or activex: " + value;
         return false;
       }
+    } else if (option == "--page-url") {
+      options.pageUrl = value;
     } else if (option == "--control") {
       options.controlPath = value;
     } else if (option == "--plugin") {
@@ -167,14 +171,14 @@ bool parseHostOptions(int argc, const char* const* argv, HostOptions& options, s
   if (options.viaPlugin &&
       (options.flavour != FlavourKind::Npapi || options.storeFolder || options.clock ||
        options.documentsFolder || options.fakeDesktop || options.noWindow)) {
-    error = "--via npapi takes only --plugin, --domain, --param and --codepage";
+    error = "--via npapi takes only --plugin, --domain, --param, --page-url and --codepage";
     return false;
   }
   // So does the control.
   if (options.viaControl &&
       (options.viaPlugin || options.flavour != FlavourKind::ActiveX || options.storeFolder ||
        options.clock || options.documentsFolder || options.fakeDesktop)) {
-    error = "--via activex takes only --control, --domain, --no-window and --codepage";
+    error = "--via activex takes only --control, --domain, --no-window, --page-url and --codepage";
     return false;
   }
   if (options.controlPath && !options.viaControl) {

@@ -4,9 +4,10 @@
 //   ofcache list [--store DIR] [--domain D] [--values]
 //   ofcache run [--flavour activex|npapi] [--store DIR] [--domain TEXT] [--no-window]
 //               [--clock "YYYY-MM-DD HH:MM:SS"] [--codepage N] [--documents DIR]
-//               [--fake-desktop]
+//               [--fake-desktop] [--page-url URL]
 //   ofcache run --via npapi [--plugin PATH] [--domain TEXT] [--param NAME=VALUE]...
-//   ofcache run --via activex [--control PATH] [--domain TEXT] [--no-window]
+//               [--page-url URL]
+//   ofcache run --via activex [--control PATH] [--domain TEXT] [--no-window] [--page-url URL]
 #pragma once
 
 #include <optional>
@@ -38,6 +39,9 @@ struct HostOptions {
   // Registry, processes, windows, volumes, adapters and program starts of a fake desktop, set up
   // and read back with directives, instead of the system's.
   bool fakeDesktop = false;
+  // The address of the page the objects are on, as the browser would give it to the site-lock;
+  // empty: a page whose address cannot be read. Not given: no page (a local script host).
+  std::optional<std::string> pageUrl;
   // --via npapi: the real plug-in library loaded and scripted as a browser does, instead of the
   // method layer linked in. Its element parameters; --domain T adds DoMain=T.
   bool viaPlugin = false;

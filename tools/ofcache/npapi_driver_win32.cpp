@@ -130,6 +130,7 @@ Json resultOf(NPVariant& variant) {
 class Driver {
  public:
   explicit Driver(const HostOptions& options) {
+    browser::setPageAddress(options.pageUrl);
     load(options.pluginPath);
     createInstance(options.parameters);
   }

@@ -190,17 +190,26 @@ ScriptHost::ScriptHost(const HostOptions& options) {
       options.flavour == FlavourKind::Npapi ? Flavour::npapi() : Flavour::activeX();
   process_ = std::make_unique<ProcessState>(flavour, platform);
   if (options.storeFolder) process_->store().setStoreFolderOverride(*options.storeFolder);
+  if (options.pageUrl) {
+    pageSite_ =
+        options.pageUrl->empty() ? PageSite::unreadable() : PageSite::address(*options.pageUrl);
+  }
   if (flavour.isNpapi()) {
-    objects_.push_back(
-        std::make_unique<ScriptableMethods>(*process_, firstDomainParameter(options.parameters)));
+    objects_.push_back(std::make_unique<ScriptableMethods>(
+        *process_, firstDomainParameter(options.parameters), pageSiteSource()));
   } else {
     control_ = std::make_unique<CacheControl>(*process_);
+    control_->setPageSiteSource(pageSiteSource());
     control_->setDoMain(utf8ToUtf16(options.domain));
     if (!options.noWindow) control_->onWindowCreated();
   }
 }
 
 ScriptHost::~ScriptHost() = default;
+
+PageSiteSource ScriptHost::pageSiteSource() const {
+  return [site = pageSite_] { return site; };
+}
 
 ScriptableMethods& ScriptHost::object() {
   if (current_ >= objects_.size() || !objects_[current_]) throw BadLine("no live instance");
@@ -232,8 +241,8 @@ bool ScriptHost::handleInstanceDirective(const std::string& name, const Json& ar
       if (!item.value().is_string()) throw BadLine("element parameters are strings");
       parameters.emplace_back(item.key(), item.value().get<std::string>());
     }
-    objects_.push_back(
-        std::make_unique<ScriptableMethods>(*process_, firstDomainParameter(parameters)));
+    objects_.push_back(std::make_unique<ScriptableMethods>(
+        *process_, firstDomainParameter(parameters), pageSiteSource()));
     current_ = objects_.size() - 1;
   } else if (name == "#destroy" && args.size() <= 1) {
     const size_t index = args.empty() ? current_ : args[0].get<size_t>();

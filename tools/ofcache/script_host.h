@@ -37,6 +37,8 @@ class ScriptHost {
   unsigned awaitHeartbeatCycle();
   // NPAPI: the scriptable object of the current instance.
   ScriptableMethods& object();
+  // The page of --page-url, or no page, for the site-lock.
+  PageSiteSource pageSiteSource() const;
   // NPAPI: the property and instance directives; false for any other line.
   bool handleInstanceDirective(const std::string& name, const nlohmann::ordered_json& args,
                                nlohmann::ordered_json& result, bool& ok);
@@ -51,6 +53,7 @@ class ScriptHost {
   // NPAPI: one object per instance, null once destroyed; calls go to the current one.
   std::vector<std::unique_ptr<ScriptableMethods>> objects_;
   size_t current_ = 0;
+  PageSite pageSite_;  // the page every object of the session is on
   const StampHeartbeat* observedHeartbeat_ = nullptr;
   unsigned observedCycles_ = 0;
 };

@@ -9,10 +9,14 @@
 #include <shlobj.h>
 #include <sqlite3.h>
 
+#include <shlguid.h>
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "activex/com_identity.h"
 #include "activex_test_support.h"
+#include "ofcache/page_objects.h"
 #include "store/prepared_database.h"
 
 namespace ofc::ax {
@@ -385,6 +389,102 @@ TEST_F(ControlActivationTest, EventConnectionPoint) {
   ComPtr<IConnectionPoint> other;
   EXPECT_EQ(CONNECT_E_NOCONNECTION, container->FindConnectionPoint(IID_IDispatch, other.put()));
   EXPECT_EQ(CONNECT_E_NOCONNECTION, point->Unadvise(42));
+}
+
+// What a script host hands a control it creates with new ActiveXObject: a site of its own, which
+// offers the browser as a service when the script runs in a page.
+class ScriptSite final : public IServiceProvider {
+ public:
+  explicit ScriptSite(const wchar_t* page) : browser_(page ? ofcNewPageBrowser(page) : nullptr) {}
+  ~ScriptSite() {
+    if (browser_) browser_->Release();
+  }
+  ScriptSite(const ScriptSite&) = delete;
+  ScriptSite& operator=(const ScriptSite&) = delete;
+  STDMETHODIMP QueryInterface(REFIID riid, void** object) override {
+    if (riid == IID_IUnknown || riid == IID_IServiceProvider) {
+      *object = static_cast<IServiceProvider*>(this);
+      return S_OK;
+    }
+    *object = nullptr;
+    return E_NOINTERFACE;
+  }
+  STDMETHODIMP_(ULONG) AddRef() override { return 2; }
+  STDMETHODIMP_(ULONG) Release() override { return 1; }
+  STDMETHODIMP QueryService(REFGUID service, REFIID riid, void** object) override {
+    *object = nullptr;
+    if (service != SID_SWebBrowserApp || !browser_) return E_NOINTERFACE;
+    return browser_->QueryInterface(riid, object);
+  }
+
+ private:
+  IUnknown* browser_;
+};
+
+// A member called by dispatch id with text and boolean arguments, in script order.
+VARIANT callMember(IDispatch* control, DISPID member, std::vector<VARIANT> args) {
+  std::reverse(args.begin(), args.end());
+  DISPPARAMS params = {args.data(), nullptr, static_cast<UINT>(args.size()), 0};
+  VARIANT result;
+  VariantInit(&result);
+  EXPECT_EQ(S_OK, control->Invoke(member, IID_NULL, 0, DISPATCH_METHOD, &params, &result, nullptr,
+                                  nullptr));
+  for (VARIANT& arg : args) VariantClear(&arg);
+  return result;
+}
+
+VARIANT textArgument(const wchar_t* text) {
+  VARIANT value;
+  V_VT(&value) = VT_BSTR;
+  V_BSTR(&value) = SysAllocString(text);
+  return value;
+}
+
+VARIANT booleanArgument(bool flag) {
+  VARIANT value;
+  V_VT(&value) = VT_BOOL;
+  V_BOOL(&value) = flag ? VARIANT_TRUE : VARIANT_FALSE;
+  return value;
+}
+
+TEST_F(ControlActivationTest, ScriptCreatedControlsAskTheirSiteForThePage) {
+  setStatus(L"0");
+  WritePrivateProfileStringW(L"sitelock", L"allow", L"*.example.com",
+                             (store_ + L"\\ofcache.ini").c_str());
+  struct Case {
+    const wchar_t* page;  // null: the site offers no browser
+    bool allowed;
+    std::wstring lastErr;
+  };
+  const std::vector<Case> cases = {
+      {L"https://evil.net/", false,
+       L"当前网页（evil.net）不在允许使用本插件的站点之列，插件拒绝服务。"},
+      {L"", false, L"无法取得当前网页的地址，插件拒绝服务。"},
+      {L"https://app.example.com/", true, L""},
+      {nullptr, true, L""},
+  };
+  for (const Case& c : cases) {
+    const std::string label = c.page ? utf8(c.page) : "no browser";
+    ScriptSite site(c.page);
+    ComPtr<IObjectWithSite> withSite;
+    ASSERT_EQ(S_OK, factory_->CreateInstance(nullptr, IID_IObjectWithSite, withSite.putVoid()));
+    ASSERT_EQ(S_OK, withSite->SetSite(&site));
+    ComPtr<IDispatch> control;
+    ASSERT_EQ(S_OK, withSite->QueryInterface(IID_IDispatch, control.putVoid()));
+    VARIANT ran = callMember(control.get(), 12, {textArgument(L"example.com")});
+    VARIANT stored = callMember(control.get(), 2,
+                                {textArgument(L"k"), textArgument(L"v"), booleanArgument(false)});
+    VARIANT lastErr = callMember(control.get(), 15, {booleanArgument(true)});
+    EXPECT_EQ(V_VT(&ran) == VT_BOOL && V_BOOL(&ran) != VARIANT_FALSE, c.allowed) << label;
+    EXPECT_EQ(V_VT(&stored) == VT_BOOL && V_BOOL(&stored) != VARIANT_FALSE, c.allowed) << label;
+    ASSERT_EQ(V_VT(&lastErr), VT_BSTR) << label;
+    EXPECT_EQ(std::wstring(V_BSTR(&lastErr), SysStringLen(V_BSTR(&lastErr))), c.lastErr) << label;
+    VariantClear(&lastErr);
+    ComPtr<IServiceProvider> given;
+    EXPECT_EQ(S_OK, withSite->GetSite(IID_IServiceProvider, given.putVoid()));
+    EXPECT_EQ(given.get(), &site);
+    ASSERT_EQ(S_OK, withSite->SetSite(nullptr));
+  }
 }
 
 }  // namespace

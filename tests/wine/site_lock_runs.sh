@@ -1,0 +1,152 @@
+#!/usr/bin/env bash
+# The site-lock under Wine, through the real deliverables: for each case the [sitelock] section
+# is written into the ofcache.ini of the prefix user's store folder, and the same calls run
+# through the real plug-in (ofcache.exe --via npapi: the page's window.location.href), the real
+# control (ofcache.exe --via activex: the client site's document and browser service) and the
+# native host's method set on a store of its own with the same section; every side must give the
+# expected answers. Then cscript creates the registered control by ProgID, a host with no page,
+# under a malformed list: it stays allowed.
+#   site_lock_runs.sh WORKDIR PLUGIN.dll CONTROL.ocx NATIVE_HOST EMULATOR... WINDOWS_HOST
+set -euo pipefail
+shopt -s extglob
+
+work=$1
+plugin=$2
+control=$3
+native=$4
+shift 4
+emulator=("${@:1:$#-1}")
+host=${!#}
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+windows_path() {
+  local path=$1
+  printf 'Z:%s' "${path//\//\\}"
+}
+[ -x "$native" ] || fail "no native host at $native: build the native preset first"
+
+rm -rf "$work"
+mkdir -p "$work"
+appdata=$("${emulator[@]}" cmd /c 'echo %APPDATA%' | tr -d '\r')
+store="$appdata\\Quorvane\\Plugin"
+store_unix=$("${emulator[@]}" winepath -u "$store" | tr -d '\r')
+control_path=$(windows_path "$control")
+cleanup() {
+  rm -rf "$store_unix"
+  "${emulator[@]}" regsvr32 /u /s "$control_path" || true
+}
+trap cleanup EXIT
+
+refused='当前网页（evil.net）不在允许使用本插件的站点之列，插件拒绝服务。'
+unreadable='无法取得当前网页的地址，插件拒绝服务。'
+malformed='ofcache.ini 中 [sitelock] 的 allow 设置有误（portal.*.cn），插件拒绝服务。'
+
+# Writes the section (nothing for "-") into the ini of a store folder given as a Unix path.
+write_section() {
+  local folder=$1 allow=$2 bind=$3
+  rm -f "$folder/ofcache.ini"
+  [ "$allow" = - ] && return
+  printf '[sitelock]\r\nallow=%s\r\n' "$allow" >"$folder/ofcache.ini"
+  [ "$bind" = - ] || printf 'bindDomain=%s\r\n' "$bind" >>"$folder/ofcache.ini"
+}
+
+# The domain the item "k" was stored under, or "-" when it was not stored.
+stored_domain() {
+  python3 -c 'import sqlite3, sys
+rows = sqlite3.connect(sys.argv[1]).execute(
+    "select domain from offline_cache where key = ?", ("k",)).fetchall()
+print(rows[0][0] if rows else "-")' "$1/ofcache.db"
+}
+
+# name | allow (- none) | bindDomain (- none) | page (- none, "" unreadable) | DoMain |
+# stored (true/false) | last error | stored under
+cases='unlocked|-|-|https://evil.net/x|evil.net|true||evil.net
+allowed suffix|*.example.com;portal.example.cn|-|https://app.example.com/p?q=1|a.com|true||a.com
+allowed exact with scheme|https://portal.example.cn|-|https://portal.example.cn/|a.com|true||a.com
+bare parent refused|*.example.com|-|https://example.com/|a.com|false|当前网页（example.com）不在允许使用本插件的站点之列，插件拒绝服务。|-
+other site refused|*.example.com|-|https://evil.net/|a.com|false|'"$refused"'|-
+scheme refused|https://portal.example.cn|-|http://portal.example.cn/|a.com|false|当前网页（portal.example.cn）不在允许使用本插件的站点之列，插件拒绝服务。|-
+host smuggled after a backslash|*.example.com|-|https://evil.net\@app.example.com/|a.com|false|'"$refused"'|-
+unreadable page|*.example.com|-||a.com|false|'"$unreadable"'|-
+malformed list|*.example.com;portal.*.cn|-|https://app.example.com/|a.com|false|'"$malformed"'|-
+bound domain replaced|*.example.com|1|https://app.example.com/|evil.net|true||app.example.com
+bound parent kept|*.example.com|1|https://app.example.com/|example.com|true||example.com'
+
+run_side() {  # SIDE FLAVOUR PAGE DOMAIN -> answers on stdout
+  local side=$1 flavour=$2 page=$3 domain=$4 lines
+  if [ "$flavour" = npapi ]; then
+    lines='["setItem", "k", "v"]
+["getItem", "k"]'
+  else
+    lines='["setItem", "k", "v", false]
+["getItem", "k", false]'
+  fi
+  case $side in
+  native)
+    printf '%s\n' "$lines" | "$native" run --flavour "$flavour" --store "$work/native-store" \
+      --domain "$domain" --page-url "$page"
+    ;;
+  wine)
+    local driver=(--via npapi --plugin "$(windows_path "$plugin")")
+    [ "$flavour" = activex ] && driver=(--via activex --control "$control_path")
+    printf '%s\n' "$lines" | "${emulator[@]}" "$host" run "${driver[@]}" --domain "$domain" \
+      --page-url "$page" | tr -d '\r'
+    ;;
+  esac
+}
+
+while IFS='|' read -r name allow bind page domain stored error under; do
+  for flavour in npapi activex; do
+    for side in native wine; do
+      if [ "$side" = native ]; then
+        rm -rf "$work/native-store"
+        "$native" init "$work/native-store" >/dev/null
+        folder=$work/native-store
+      else
+        rm -rf "$store_unix"
+        "${emulator[@]}" "$host" init "$store" >/dev/null
+        folder=$store_unix
+      fi
+      write_section "$folder" "$allow" "$bind"
+      out=$work/$side-$flavour.out
+      run_side "$side" "$flavour" "$page" "$domain" >"$out" ||
+        fail "$name: the $side $flavour side failed: $(cat "$out")"
+      label="$name ($side $flavour, page '$page')"
+      set_line=$(sed -n 1p "$out")
+      get_line=$(sed -n 2p "$out")
+      if [ "$stored" = true ]; then
+        [[ $set_line == *'"result":'@(true|1)* ]] || fail "$label: setItem answered $set_line"
+        [[ $get_line == *'"result":"v"'* ]] || fail "$label: getItem answered $get_line"
+      else
+        [[ $set_line == *'"result":'@(false|0)* ]] || fail "$label: setItem answered $set_line"
+        [[ $get_line == *'"result":""'* ]] || fail "$label: getItem answered $get_line"
+      fi
+      [[ $set_line == *"\"lastErr\":\"$error\""* ]] || fail "$label: lastErr in $set_line"
+      [[ $set_line == *'"notices":[]'* ]] || fail "$label: boxes shown: $set_line"
+      [ "$(stored_domain "$folder")" = "$under" ] ||
+        fail "$label: stored under $(stored_domain "$folder"), not $under"
+    done
+    cmp -s "$work/native-$flavour.out" "$work/wine-$flavour.out" ||
+      fail "$name ($flavour): the real deliverable answered otherwise than the method set"
+  done
+  echo "$name: page '$page' DoMain $domain -> stored $stored under $under ${error:+($error)}"
+done <<<"$cases"
+
+# A local script host offers no page: cscript's control works under a malformed list.
+rm -rf "$store_unix"
+"${emulator[@]}" "$host" init "$store" >/dev/null
+write_section "$store_unix" "*.example.com;portal.*.cn" -
+"${emulator[@]}" regsvr32 /s "$control_path" || fail "regsvr32 failed"
+cat >"$work/no_page.js" <<'SCRIPT'
+var control = new ActiveXObject("QUORVANEOFFLINEC.QuorvaneOfflineCCtrl.1");
+control.RunPlugin("example.com");
+WScript.Echo(control.setItem("k", "v", false) + "|" + control.getItem("k", false) + "|" +
+             control.getPluginLastErr(true));
+SCRIPT
+answer=$("${emulator[@]}" cscript //nologo "$(windows_path "$work/no_page.js")" | tr -d '\r')
+[ "$answer" = "true|v|" ] || fail "cscript (no page) answered '$answer'"
+[ "$(stored_domain "$store_unix")" = example.com ] || fail "cscript's item is not stored"
+echo "cscript, no page, malformed list: allowed ($answer)"
