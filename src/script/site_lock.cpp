@@ -69,7 +69,7 @@ SiteVerdict decideSite(const SiteLockSettings& settings, const PageSiteSource& s
 }
 
 std::string SiteVerdict::boundDomain(const std::string& domain) const {
-  if (pageHost.empty() || isHostOrParentDomain(domain, pageHost)) return domain;
+  if (pageHost.empty() || isHostOrParentDomain(domain, PageOrigin{{}, pageHost})) return domain;
   return pageHost;
 }
 

@@ -134,9 +134,9 @@ bool matchesAllowList(const std::vector<SitePattern>& patterns, const PageOrigin
   });
 }
 
-bool isHostOrParentDomain(std::string_view domain, std::string_view host) {
+bool isHostOrParentDomain(std::string_view domain, const PageOrigin& page) {
   const std::string lowerDomain = lowerText(domain);
-  const std::string lowerHost = lowerText(host);
+  const std::string lowerHost = lowerText(page.host);
   if (lowerDomain == lowerHost) return !lowerHost.empty();
   return lowerDomain.find('.') != std::string::npos && isHostName(lowerDomain) &&
          endsWith(lowerHost, "." + lowerDomain);

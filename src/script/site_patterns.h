@@ -38,8 +38,8 @@ std::optional<PageOrigin> parsePageAddress(std::string_view address);
 
 bool matchesAllowList(const std::vector<SitePattern>& patterns, const PageOrigin& page);
 
-// True when domain (compared ignoring ASCII case) is host itself or a parent domain of it of at
-// least two labels: "b.example.com" and "example.com" for "a.b.example.com", never "com".
-bool isHostOrParentDomain(std::string_view domain, std::string_view host);
+// True when domain (compared ignoring ASCII case) is the page's host itself or a parent domain of
+// it of at least two labels: "b.example.com" and "example.com" for "a.b.example.com", never "com".
+bool isHostOrParentDomain(std::string_view domain, const PageOrigin& page);
 
 }  // namespace ofc

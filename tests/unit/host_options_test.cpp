@@ -48,6 +48,25 @@ TEST(HostOptionsTest, ControlDriverTakesTheLibraryAndDoMain) {
   EXPECT_EQ(options.domain, "a.com");
 }
 
+// Every way of running takes the page's address; an empty one is a page that cannot be read.
+TEST(HostOptionsTest, EveryRunTakesThePageAddress) {
+  for (const std::vector<const char*>& via :
+       {std::vector<const char*>{}, {"--via", "npapi"}, {"--via", "activex"}}) {
+    for (const char* url : {"https://a.example.com/", ""}) {
+      std::vector<const char*> arguments = via;
+      arguments.insert(arguments.end(), {"--page-url", url});
+      HostOptions options;
+      std::string error;
+      ASSERT_TRUE(parse(arguments, options, error)) << error;
+      EXPECT_EQ(options.pageUrl, std::optional<std::string>(url));
+    }
+  }
+  HostOptions options;
+  std::string error;
+  ASSERT_TRUE(parse({"--domain", "a.com"}, options, error)) << error;
+  EXPECT_FALSE(options.pageUrl);
+}
+
 TEST(HostOptionsTest, RefusedCommandLines) {
   const std::vector<std::vector<const char*>> refused = {
       {"--via", "browser"},

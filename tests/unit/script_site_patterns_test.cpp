@@ -119,9 +119,9 @@ TEST(SitePatternsTest, ParentDomainsOfAHost) {
       {"other.org", false},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(isHostOrParentDomain(c.domain, "a.b.example.com"), c.accepted) << c.domain;
+    EXPECT_EQ(isHostOrParentDomain(c.domain, {"https", "a.b.example.com"}), c.accepted) << c.domain;
   }
-  EXPECT_TRUE(isHostOrParentDomain("localhost", "localhost"));
+  EXPECT_TRUE(isHostOrParentDomain("localhost", {"http", "localhost"}));
 }
 
 TEST(SiteVerdictTest, SettingsAndPageDecide) {

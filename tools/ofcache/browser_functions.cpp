@@ -104,24 +104,29 @@ std::optional<std::string>& pageAddress() {
   return address;
 }
 
+// A class of the page's objects: allocation and, where given, one property getter.
+NPClass pageClass(bool(NP_TABLE_CALL* getProperty)(NPObject*, NPIdentifier, NPVariant*)) {
+  NPClass table{};
+  table.structVersion = kClassStructVersion;
+  table.getProperty = getProperty;
+  return table;
+}
+
 bool NP_TABLE_CALL locationProperty(NPObject*, NPIdentifier name, NPVariant* result) {
+  if (!result || name != identifier("href") || !pageAddress() || pageAddress()->empty()) {
+    return false;
+  }
   const std::string& href = *pageAddress();
-  if (!result || name != identifier("href") || href.empty()) return false;
-  auto* text = static_cast<NPUTF8*>(memAlloc(static_cast<uint32_t>(href.size())));
+  // Browsers count the bytes; the NUL after them is a courtesy to careless readers.
+  auto* text = static_cast<NPUTF8*>(memAlloc(static_cast<uint32_t>(href.size() + 1)));
   if (!text) return false;
-  std::memcpy(text, href.data(), href.size());
+  std::memcpy(text, href.c_str(), href.size() + 1);
   result->type = NPVariantType::String;
   result->value.stringValue = NPString{text, static_cast<uint32_t>(href.size())};
   return true;
 }
 
-NPClass makeLocationClass() {
-  NPClass table{};
-  table.structVersion = kClassStructVersion;
-  table.getProperty = locationProperty;
-  return table;
-}
-NPClass locationClass = makeLocationClass();
+NPClass locationClass = pageClass(locationProperty);
 
 bool NP_TABLE_CALL windowProperty(NPObject*, NPIdentifier name, NPVariant* result) {
   if (!result || name != identifier("location")) return false;
@@ -132,13 +137,7 @@ bool NP_TABLE_CALL windowProperty(NPObject*, NPIdentifier name, NPVariant* resul
   return true;
 }
 
-NPClass makeWindowClass() {
-  NPClass table{};
-  table.structVersion = kClassStructVersion;
-  table.getProperty = windowProperty;
-  return table;
-}
-NPClass windowClass = makeWindowClass();
+NPClass windowClass = pageClass(windowProperty);
 
 NPError NP_TABLE_CALL getValue(NPP, NPNVariable variable, void* value) {
   if (variable != kWindowNPObject || !value || !pageAddress()) return kGenericError;
@@ -152,13 +151,8 @@ bool NP_TABLE_CALL getProperty(NPP, NPObject* object, NPIdentifier name, NPVaria
   return object->_class->getProperty(object, name, result);
 }
 
-// The class of the page's own objects: nothing but allocation.
-NPClass makePageObjectClass() {
-  NPClass table{};
-  table.structVersion = kClassStructVersion;
-  return table;
-}
-NPClass pageObjectClass = makePageObjectClass();
+// The class of the page's plain objects: nothing but allocation.
+NPClass pageObjectClass = pageClass(nullptr);
 
 }  // namespace
 
