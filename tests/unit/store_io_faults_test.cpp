@@ -17,6 +17,7 @@
 #include "fault_vfs.h"
 #include "flavour_param.h"
 #include "ofcache/store_check.h"
+#include "ofcache/store_contents.h"
 #include "store/item_ops.h"
 #include "test_support.h"
 

@@ -7,6 +7,7 @@
 
 #include "display_text.h"
 #include "store_check.h"
+#include "store_contents.h"
 #include "store_file.h"
 
 namespace ofc {

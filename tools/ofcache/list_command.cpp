@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "display_text.h"
-#include "store_check.h"
+#include "store_contents.h"
 #include "store_file.h"
 
 namespace ofc {

@@ -6,80 +6,12 @@
 
 #include "display_text.h"
 #include "store/retry.h"
-#include "store/sql_text.h"
+#include "store_rows.h"
 
 namespace ofc {
 namespace {
 
 constexpr int kExamples = 10;
-
-// A column read as the hex digits of its bytes, so that a NUL byte does not end the text; NULL
-// stays NULL.
-std::string hexOf(const std::string& column) {
-  return "case when " + column + " is null then null else hex(" + column + ") end";
-}
-
-int hexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-std::optional<std::string> fromHex(const std::optional<std::string>& cell) {
-  if (!cell) return std::nullopt;
-  std::string bytes;
-  bytes.reserve(cell->size() / 2);
-  for (size_t i = 0; i + 1 < cell->size(); i += 2) {
-    const int high = hexDigit((*cell)[i]);
-    const int low = hexDigit((*cell)[i + 1]);
-    if (high < 0 || low < 0) break;
-    bytes += static_cast<char>(high * 16 + low);
-  }
-  return bytes;
-}
-
-// The byte length of a row's value: its short value, or its pieces together.
-constexpr const char* kValueBytes =
-    "case when c.hasext=1 then (select coalesce(sum(length(cast(e.value as blob))),0) from "
-    "offline_cache_ext e where e.parentid=c.id) else coalesce(length(cast(c.value as blob)),0) "
-    "end";
-
-constexpr const char* kScopeName =
-    "case when c.issession=1 then 'session' when c.issession=0 then 'local' else 'other' end";
-
-// The sort of every listing: domain, session before local (before rows of neither scope), key,
-// then the order of writing. Texts compare as their bytes, whatever their type.
-constexpr const char* kScopeOrder = "case c.issession when 1 then 0 when 0 then 1 else 2 end";
-const std::string kItemOrder =
-    std::string(" order by cast(c.domain as blob), ") + kScopeOrder + ", cast(c.key as blob), c.id";
-
-std::optional<ReadFailure> ask(Connection& connection, const std::string& sql, Rows& rows) {
-  const int rc = connection.query(sql, rows);
-  if (rc == SQLITE_OK) return std::nullopt;
-  return ReadFailure{rc, connection.errorMessage()};
-}
-
-// The value of one row: its short value (nothing for NULL), or (isLong) its pieces joined in the
-// order they were written.
-std::optional<ReadFailure> rowValue(Connection& connection, const std::string& id, bool isLong,
-                                    const std::optional<std::string>& shortValue,
-                                    std::optional<std::string>& value) {
-  if (!isLong) {
-    value = shortValue;
-    return std::nullopt;
-  }
-  Rows pieces;
-  if (auto failure = ask(connection,
-                         "select " + hexOf("value") +
-                             " from offline_cache_ext where parentid=" + id + " order by rowid",
-                         pieces)) {
-    return failure;
-  }
-  std::string joined;
-  for (const Row& piece : pieces) joined += fromHex(piece.at(0)).value_or(std::string());
-  value = std::move(joined);
-  return std::nullopt;
-}
 
 // An item for a finding's examples: its domain, key and scope, printable.
 std::string itemName(const Row& row, CodePages& codePages) {
@@ -143,7 +75,7 @@ std::vector<CountedCheck> countedChecks() {
        "select " + hexOf("e.parentid") + ", count(*)" + orphaned +
            " group by e.parentid order by e.parentid" + limit,
        orphanPieces},
-      {"long rows without pieces", "select count(*)" + bare, item + bare + kItemOrder + limit,
+      {"long rows without pieces", "select count(*)" + bare, item + bare + itemOrder() + limit,
        itemName},
       {"items stored twice", "select count(*) from (select 1" + twice + ")",
        item + ", count(*)" + twice + " order by cast(c.domain as blob), " + kScopeOrder +
@@ -202,40 +134,6 @@ bool StoreExamination::sound() const {
   return true;
 }
 
-bool isUnreadableCode(int code) {
-  switch (code & 0xFF) {
-    case SQLITE_PERM:
-    case SQLITE_BUSY:
-    case SQLITE_LOCKED:
-    case SQLITE_NOMEM:
-    case SQLITE_READONLY:
-    case SQLITE_INTERRUPT:
-    case SQLITE_IOERR:
-    case SQLITE_CANTOPEN:
-    case SQLITE_PROTOCOL:
-    case SQLITE_AUTH:
-      return true;
-    default:
-      return false;
-  }
-}
-
-std::string unreadableReason(const ReadFailure& failure) {
-  switch (failure.code & 0xFF) {
-    case SQLITE_READONLY:
-      // The only write a reader attempts is the rollback of a hot journal.
-      return "a journal of an interrupted write (ofcache.db-journal) waits to be rolled back; the "
-             "plug-ins roll it back when they next open the store, a read-only look cannot";
-    case SQLITE_BUSY:
-    case SQLITE_LOCKED:
-      return failure.message +
-             " (another program, such as a browser writing, kept the lock for the whole wait; "
-             "try again)";
-    default:
-      return failure.message;
-  }
-}
-
 StoreExamination examineStore(Connection& connection, CodePages& codePages) {
   StoreExamination examination;
   Rows rows;
@@ -290,98 +188,6 @@ std::vector<std::string> storeDefects(Connection& connection) {
     if (!finding.sound) defects.push_back(finding.what + ": " + finding.answer);
   }
   return defects;
-}
-
-std::optional<std::string> storedValue(Connection& connection, const std::string& key,
-                                       const std::string& domain, Scope scope) {
-  Rows rows;
-  if (ask(connection,
-          "select id, hasext=1, " + hexOf("value") + " from offline_cache where key='" +
-              sqlQuote(key) + "' and domain='" + sqlQuote(domain) +
-              "' and issession=" + std::to_string(issession(scope)),
-          rows) ||
-      rows.empty()) {
-    return std::nullopt;
-  }
-  const Row& row = rows.front();
-  std::optional<std::string> value;
-  if (rowValue(connection, row.at(0).value_or("0"), row.at(1) == std::string("1"),
-               fromHex(row.at(2)), value)) {
-    return std::nullopt;
-  }
-  return value.value_or(std::string());
-}
-
-std::optional<ReadFailure> readStamps(Connection& connection, std::vector<StampRow>& stamps) {
-  stamps.clear();
-  Rows rows;
-  if (auto failure =
-          ask(connection,
-              "select " + hexOf("domain") + ", " + hexOf("timestamp") +
-                  " from domain_stamp order by cast(domain as blob), cast(timestamp as blob)",
-              rows)) {
-    return failure;
-  }
-  for (const Row& row : rows) stamps.push_back({fromHex(row.at(0)), fromHex(row.at(1))});
-  return std::nullopt;
-}
-
-std::optional<ReadFailure> readDomainTotals(Connection& connection,
-                                            std::vector<DomainTotals>& totals) {
-  totals.clear();
-  Rows rows;
-  if (auto failure =
-          ask(connection,
-              "select " + hexOf("domain") +
-                  ", sum(issession=1), coalesce(sum(case when issession=1 then bytes end),0), "
-                  "sum(issession=0), coalesce(sum(case when issession=0 then bytes end),0), "
-                  "sum(not coalesce(issession in (0,1),0)) from (select c.domain, c.issession, " +
-                  kValueBytes +
-                  " as bytes from offline_cache c) group by domain order by cast(domain as blob)",
-              rows)) {
-    return failure;
-  }
-  for (const Row& row : rows) {
-    totals.push_back({fromHex(row.at(0)), toInteger(row.at(1)), toInteger(row.at(2)),
-                      toInteger(row.at(3)), toInteger(row.at(4)), toInteger(row.at(5))});
-  }
-  return std::nullopt;
-}
-
-std::optional<ReadFailure> readItems(Connection& connection,
-                                     const std::vector<std::string>& domains, bool withValues,
-                                     std::vector<StoredItem>& items) {
-  items.clear();
-  std::string where;
-  for (const std::string& domain : domains) {
-    where += (where.empty() ? " where c.domain in ('" : ",'") + sqlQuote(domain) + "'";
-  }
-  if (!where.empty()) where += ")";
-  // One read transaction: the rows and their pieces are seen as of one moment.
-  if (withValues) {
-    const int rc = connection.exec("begin");
-    if (rc != SQLITE_OK) return ReadFailure{rc, connection.errorMessage()};
-  }
-  Rows rows;
-  std::optional<ReadFailure> failure = ask(
-      connection,
-      "select c.id, " + hexOf("c.domain") + ", " + hexOf("c.key") + ", " + kScopeName + ", " +
-          kValueBytes + ", " + hexOf("c.timeout") + ", c.hasext=1, " +
-          (withValues ? hexOf("c.value") : "null") + " from offline_cache c" + where + kItemOrder,
-      rows);
-  for (size_t i = 0; !failure && i < rows.size(); ++i) {
-    const Row& row = rows[i];
-    StoredItem item{fromHex(row.at(1)),   fromHex(row.at(2)), row.at(3).value_or(""),
-                    toInteger(row.at(4)), fromHex(row.at(5)), std::nullopt};
-    if (withValues) {
-      failure = rowValue(connection, row.at(0).value_or("0"), row.at(6) == std::string("1"),
-                         fromHex(row.at(7)), item.value);
-    }
-    items.push_back(std::move(item));
-  }
-  if (withValues) connection.exec(failure ? "rollback" : "commit");
-  if (failure) items.clear();
-  return failure;
 }
 
 }  // namespace ofc

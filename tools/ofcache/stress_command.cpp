@@ -17,6 +17,7 @@
 #include "prepared_folder.h"
 #include "store/connection.h"
 #include "store_check.h"
+#include "store_contents.h"
 #include "stress_page.h"
 #include "stress_values.h"
 
