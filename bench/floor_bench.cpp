@@ -116,6 +116,9 @@ class Methods {
       control_.emplace(process_);
       control_->setDoMain(utf8ToUtf16(kDomain));
       control_->onWindowCreated();
+      // The heartbeat stamps the domain at once; a call that met that write would wait out the
+      // lock's retry pause, a cost of activation (activation_bench), not of the method.
+      if (StampHeartbeat* heartbeat = control_->heartbeat()) heartbeat->waitForCycleAfter(0);
     }
   }
 

@@ -13,7 +13,10 @@
 
 namespace ofc::ax {
 
-ControlObject::ControlObject() : control_(processState()), extent_{kDefaultWidth, kDefaultHeight} {
+ControlObject::ControlObject()
+    : control_(processState()),
+      extent_{kDefaultWidth, kDefaultHeight},
+      offersObjectSite_(control_.siteLockConfigured()) {
   lockModule();
   control_.setPageSiteSource([this] {
     return pageSiteOf(clientSite_ ? static_cast<IUnknown*>(clientSite_) : objectSite_);
@@ -58,7 +61,7 @@ STDMETHODIMP ControlObject::QueryInterface(REFIID riid, void** object) {
     *object = static_cast<IPersistStreamInit*>(this);
   } else if (riid == IID_IObjectSafety) {
     *object = static_cast<IObjectSafety*>(this);
-  } else if (riid == IID_IObjectWithSite) {
+  } else if (riid == IID_IObjectWithSite && offersObjectSite_) {
     *object = static_cast<IObjectWithSite*>(this);
   } else if (riid == IID_ISpecifyPropertyPages) {
     *object = static_cast<ISpecifyPropertyPages*>(this);

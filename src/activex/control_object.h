@@ -5,7 +5,10 @@
 // IOleInPlaceActiveObject, IOleControl and IViewObject2 (control_ole.cpp); IPersistPropertyBag and
 // IPersistStreamInit (control_persistence.cpp). In-place activation creates the control's window,
 // whose creation activates the store with DoMain. The site-lock asks the client site, or the site
-// a script host gave through IObjectWithSite, for the page. Each live object holds the module.
+// a script host gave through IObjectWithSite, for the page; IObjectWithSite is offered only while
+// a site-lock is configured, so that nothing changes for a deployment without one (Wine's
+// VBScript, for one, refuses to create an object with that interface in a host that offers no
+// services). Each live object holds the module.
 // Apartment-threaded: every call comes on its creator's thread.
 #pragma once
 
@@ -145,6 +148,8 @@ class ControlObject final : public IDispatch,
   LONG references_ = 1;
   CacheControl control_;
   SIZEL extent_;  // HIMETRIC
+  // Decided once, when the object is made: an object's interfaces do not change while it lives.
+  const bool offersObjectSite_;
   bool dirty_ = false;
   IOleClientSite* clientSite_ = nullptr;
   IUnknown* objectSite_ = nullptr;          // IObjectWithSite's

@@ -64,6 +64,10 @@ const SiteVerdict& CacheControl::siteVerdict() {
   return *siteVerdict_;
 }
 
+bool CacheControl::siteLockConfigured() const {
+  return readSiteLockSettings(*process_.platform().ini, store_.locateStoreFolder()).enabled;
+}
+
 bool CacheControl::siteAllows() {
   const SiteVerdict& verdict = siteVerdict();
   if (!verdict.allowed) process_.lastError().set(verdict.refusal);

@@ -110,9 +110,10 @@ TEST_F(HostCheckTest, EachDefectIsNamed) {
     SCOPED_TRACE(c.name);
     TestProcess p(Flavour::npapi());
     // A fresh copy of the healthy store for each case.
+    // Removed first: MinGW's copy_file refuses to overwrite, whatever the options say.
     std::error_code ec;
-    fs::copy_file(fs::u8path(p_.databasePath()), fs::u8path(p.databasePath()),
-                  fs::copy_options::overwrite_existing, ec);
+    fs::remove(fs::u8path(p.databasePath()), ec);
+    fs::copy_file(fs::u8path(p_.databasePath()), fs::u8path(p.databasePath()), ec);
     ASSERT_FALSE(ec) << ec.message();
     if (c.sql) {
       Connection connection = p.inspect();

@@ -449,6 +449,10 @@ VARIANT booleanArgument(bool flag) {
 
 TEST_F(ControlActivationTest, ScriptCreatedControlsAskTheirSiteForThePage) {
   setStatus(L"0");
+  // Without a site-lock the control offers no IObjectWithSite, as before the lock existed.
+  ComPtr<IObjectWithSite> unlocked;
+  EXPECT_EQ(E_NOINTERFACE,
+            factory_->CreateInstance(nullptr, IID_IObjectWithSite, unlocked.putVoid()));
   WritePrivateProfileStringW(L"sitelock", L"allow", L"*.example.com",
                              (store_ + L"\\ofcache.ini").c_str());
   struct Case {
