@@ -1,10 +1,13 @@
 // `ofcache list`: one line per item, sorted, with and without values (long ones joined from their
 // pieces, GBK read as such), the --domain filter (the no-domain space included), hostile text
 // escaped on its one line, and the exit statuses of a store it cannot list.
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "host_store_fixture.h"
@@ -114,6 +117,70 @@ TEST_F(HostListTest, WaitsForAWriterThatHoldsTheLockBriefly) {
                                      [&] { return list(storeFolder(), std::nullopt, true); });
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(linesOf(run.out).size(), kAllItems.size());
+}
+
+// Another program rewrites items between two long values and a short one while list runs: each
+// listing shows each item as one of them whole, with its own size, never the pieces of one value
+// under the row of another.
+TEST_F(HostListTest, ValuesBeingRewrittenAreListedWhole) {
+  const std::vector<std::string> values = {std::string(9000, 'a'), "short", std::string(5000, 'c')};
+  constexpr int kKeys = 20;
+  auto keyOf = [](int i) { return "r" + std::to_string(10 + i); };
+  // Its lock retries pass at once, so that it writes as often as the listings let it; a write that
+  // gives up meanwhile is no matter here.
+  TestProcess writer(Flavour::npapi(), false);
+  writer.store().setStoreFolderOverride(storeFolder());
+  writer.store().activateStore("a.com", Activation::ScriptableObject);
+  for (int i = 0; i < kKeys; ++i) {
+    ASSERT_TRUE(storeSetItem(writer.store(), {keyOf(i), false, Scope::Session}, values[0], -1));
+  }
+  std::atomic<bool> writing{true};
+  std::atomic<int> written{0};
+  std::thread other([&] {
+    for (int i = 1; i <= 300; ++i) {
+      if (storeSetItem(writer.store(), {keyOf(i % kKeys), false, Scope::Session},
+                       values[i % values.size()], -1)) {
+        ++written;
+      }
+    }
+    writing = false;
+  });
+  // What went wrong, or nothing; the writer is joined before the test ends either way.
+  auto listOnce = [&]() -> std::string {
+    const CommandRun run = list(storeFolder(), std::string("a.com"), true);
+    if (run.status != 0) return "status " + std::to_string(run.status) + ": " + run.err;
+    for (int i = 0; i < kKeys; ++i) {
+      const std::string prefix = "\"a.com\"\t\"" + keyOf(i) + "\"\tsession\t";
+      const size_t at = run.out.find(prefix);
+      if (at == std::string::npos) return keyOf(i) + " not listed";
+      const size_t begin = at + prefix.size();
+      const std::string line = run.out.substr(begin, run.out.find('\n', begin) - begin);
+      const size_t tab = line.find('\t');
+      const size_t quote = line.find("\t\"", tab);
+      if (tab == std::string::npos || quote == std::string::npos || line.back() != '"') {
+        return keyOf(i) + ": no value";
+      }
+      const std::string shown = line.substr(quote + 2, line.size() - quote - 3);
+      if (std::find(values.begin(), values.end(), shown) == values.end()) {
+        return keyOf(i) + ": " + std::to_string(shown.size()) + " bytes, not a value written";
+      }
+      if (line.substr(0, tab) != std::to_string(shown.size())) {
+        return keyOf(i) + ": size " + line.substr(0, tab) + " beside a value of " +
+               std::to_string(shown.size());
+      }
+    }
+    return "";
+  };
+  int listings = 0;
+  std::string wrong;
+  while (writing && wrong.empty()) {
+    ++listings;
+    wrong = listOnce();
+  }
+  other.join();
+  EXPECT_EQ(wrong, "") << "listing " << listings;
+  EXPECT_GT(listings, 1);
+  EXPECT_GT(written, 100);
 }
 
 TEST_F(HostListTest, StoreThatCannotBeListedSaysWhy) {
