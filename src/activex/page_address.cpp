@@ -6,29 +6,11 @@
 #include <servprov.h>
 #include <shlguid.h>
 
+#include "activex/com_ptr.h"
 #include "platform/code_pages.h"
 
 namespace ofc::ax {
 namespace {
-
-// Releases a COM interface pointer when the scope ends.
-template <typename T>
-class Held {
- public:
-  Held() = default;
-  ~Held() {
-    if (pointer_) pointer_->Release();
-  }
-  Held(const Held&) = delete;
-  Held& operator=(const Held&) = delete;
-  T* get() const { return pointer_; }
-  T** put() { return &pointer_; }
-  void** putVoid() { return reinterpret_cast<void**>(&pointer_); }
-  T* operator->() const { return pointer_; }
-
- private:
-  T* pointer_ = nullptr;
-};
 
 // A page address read through a BSTR getter: Unreadable when the call fails or gives nothing.
 template <typename Read>
@@ -48,16 +30,16 @@ PageSite addressFrom(Read read) {
 
 PageSite pageSiteOf(IUnknown* site) {
   if (!site) return PageSite::none();
-  Held<IOleClientSite> clientSite;
-  Held<IOleContainer> container;
-  Held<IHTMLDocument2> document;
+  ComPtr<IOleClientSite> clientSite;
+  ComPtr<IOleContainer> container;
+  ComPtr<IHTMLDocument2> document;
   if (SUCCEEDED(site->QueryInterface(IID_IOleClientSite, clientSite.putVoid())) &&
       SUCCEEDED(clientSite->GetContainer(container.put())) && container.get() &&
       SUCCEEDED(container->QueryInterface(IID_IHTMLDocument2, document.putVoid()))) {
     return addressFrom([&](BSTR* address) { return document->get_URL(address); });
   }
-  Held<IServiceProvider> services;
-  Held<IWebBrowser2> browser;
+  ComPtr<IServiceProvider> services;
+  ComPtr<IWebBrowser2> browser;
   if (SUCCEEDED(site->QueryInterface(IID_IServiceProvider, services.putVoid())) &&
       SUCCEEDED(services->QueryService(SID_SWebBrowserApp, IID_IWebBrowser2, browser.putVoid())) &&
       browser.get()) {

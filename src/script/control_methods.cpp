@@ -55,17 +55,20 @@ void CacheControl::onWindowCreated() {
   activate(bound, Activation::WindowCreation, [&] { resetUpdateState(ini, store_.storeFolder()); });
 }
 
-const SiteVerdict& CacheControl::siteVerdict() {
-  if (!siteVerdict_) {
-    siteVerdict_ =
-        decideSite(readSiteLockSettings(*process_.platform().ini, store_.locateStoreFolder()),
-                   pageSiteSource_);
+const SiteLockSettings& CacheControl::siteLockSettings() {
+  if (!siteLockSettings_) {
+    siteLockSettings_ = readSiteLockSettings(*process_.platform().ini, store_.locateStoreFolder());
   }
+  return *siteLockSettings_;
+}
+
+const SiteVerdict& CacheControl::siteVerdict() {
+  if (!siteVerdict_) siteVerdict_ = decideSite(siteLockSettings(), pageSiteSource_);
   return *siteVerdict_;
 }
 
-bool CacheControl::siteLockConfigured() const {
-  return readSiteLockSettings(*process_.platform().ini, store_.locateStoreFolder()).enabled;
+bool CacheControl::siteLockConfigured() {
+  return siteLockSettings().enabled;
 }
 
 bool CacheControl::siteAllows() {

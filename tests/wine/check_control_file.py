@@ -9,7 +9,7 @@ Prints what it read.
 import struct
 import sys
 
-from check_plugin_file import Pe, check_library, read_version
+from check_plugin_file import check_file
 
 EXPECTED_EXPORTS = ["DllCanUnloadNow", "DllGetClassObject", "DllRegisterServer",
                     "DllUnregisterServer"]
@@ -27,7 +27,7 @@ EXPECTED_STRINGS = {
 }
 EXPECTED_TABLE_STRINGS = {1: "QuorvaneOfflineCache Control",
                           2: "QuorvaneOfflineCache Property Page", 200: "General"}
-RT_BITMAP, RT_DIALOG, RT_STRING, RT_VERSION = 2, 5, 6, 16
+RT_BITMAP, RT_DIALOG, RT_STRING = 2, 5, 6
 LANGUAGE_US = 1033
 
 
@@ -47,59 +47,44 @@ def table_strings(resources):
 
 
 def main():
-    pe = Pe(open(sys.argv[1], "rb").read())
-    problems = []
+    def check_rest(resources, info, check):
+        if info is not None:
+            check(info["file"] == "1.0.1.0" and info["product"] == "1.0.1.0",
+                  "fixed versions are not 1.0.1.0")
+            check(info["type"] == 2, "file type is not DLL")
+            check(info["tables"] == ["040904e4"], "string tables are %s" % info["tables"])
+            strings, translation = info["strings"], info["translation"]
+            check(strings == EXPECTED_STRINGS, "version strings differ")
+            check(translation == (0x0409, 1252), "translation differs")
 
-    def check(condition, what):
-        if not condition:
-            problems.append(what)
+        found_strings = table_strings(resources)
+        print("string resources:", found_strings)
+        check(found_strings == EXPECTED_TABLE_STRINGS, "string resources differ")
 
-    check_library(pe, EXPECTED_EXPORTS, SYSTEM_DLLS, check)
+        bitmaps = [key for key in resources if key[0] == RT_BITMAP]
+        check([key[1] for key in bitmaps] == [1], "bitmap resources are not just 1")
+        if bitmaps:
+            _, width, height, _, bits = struct.unpack_from("<IiiHH", resources[bitmaps[0]])
+            print("bitmap 1: %d x %d, %d bits per pixel" % (width, height, bits))
+            check((width, height, bits) == (16, 15, 4), "bitmap 1 is not 16 x 15 in 16 colours")
 
-    resources = pe.resources()
-    versions = [key for key in resources if key[0] == RT_VERSION]
-    print("version resources (type, id, language):", versions)
-    check(versions == [(RT_VERSION, 1, LANGUAGE_US)], "version resource not 1 in language 1033")
-    if versions:
-        info = read_version(resources[versions[0]], check)
-        check(info["file"] == "1.0.1.0" and info["product"] == "1.0.1.0",
-              "fixed versions are not 1.0.1.0")
-        check(info["type"] == 2, "file type is not DLL")
-        check(info["tables"] == ["040904e4"], "string tables are %s" % info["tables"])
-        strings, translation = info["strings"], info["translation"]
-        check(strings == EXPECTED_STRINGS, "version strings differ")
-        check(translation == (0x0409, 1252), "translation differs")
+        dialogs = [key for key in resources if key[0] == RT_DIALOG]
+        check([key[1] for key in dialogs] == [200], "dialog resources are not just 200")
+        if dialogs:
+            style, _, items, x, y, cx, cy = struct.unpack_from("<IIHhhhh", resources[dialogs[0]])
+            print("dialog 200: %d x %d units, %d item(s), style %#x" % (cx, cy, items, style))
+            check((cx, cy, items) == (250, 62, 1), "dialog 200 is not 250 x 62 with one item")
+            check(style & 0x40000000, "dialog 200 is not a child dialog")
+            check("MS Sans Serif".encode("utf-16-le") in resources[dialogs[0]],
+                  "dialog 200 does not use MS Sans Serif")
 
-    found_strings = table_strings(resources)
-    print("string resources:", found_strings)
-    check(found_strings == EXPECTED_TABLE_STRINGS, "string resources differ")
+        # Resources of named types (TYPELIB) come back with None as their type.
+        libraries = [key for key in resources if key[0] is None and key[1] == 1]
+        print("named-type resources with id 1:", len(libraries))
+        check(len(libraries) == 1 and resources[libraries[0]][:4] == b"MSFT",
+              "no type library as TYPELIB 1")
 
-    bitmaps = [key for key in resources if key[0] == RT_BITMAP]
-    check([key[1] for key in bitmaps] == [1], "bitmap resources are not just 1")
-    if bitmaps:
-        _, width, height, _, bits = struct.unpack_from("<IiiHH", resources[bitmaps[0]])
-        print("bitmap 1: %d x %d, %d bits per pixel" % (width, height, bits))
-        check((width, height, bits) == (16, 15, 4), "bitmap 1 is not 16 x 15 in 16 colours")
-
-    dialogs = [key for key in resources if key[0] == RT_DIALOG]
-    check([key[1] for key in dialogs] == [200], "dialog resources are not just 200")
-    if dialogs:
-        style, _, items, x, y, cx, cy = struct.unpack_from("<IIHhhhh", resources[dialogs[0]])
-        print("dialog 200: %d x %d units, %d item(s), style %#x" % (cx, cy, items, style))
-        check((cx, cy, items) == (250, 62, 1), "dialog 200 is not 250 x 62 with one item")
-        check(style & 0x40000000, "dialog 200 is not a child dialog")
-        check("MS Sans Serif".encode("utf-16-le") in resources[dialogs[0]],
-              "dialog 200 does not use MS Sans Serif")
-
-    # Resources of named types (TYPELIB) come back with None as their type.
-    libraries = [key for key in resources if key[0] is None and key[1] == 1]
-    print("named-type resources with id 1:", len(libraries))
-    check(len(libraries) == 1 and resources[libraries[0]][:4] == b"MSFT",
-          "no type library as TYPELIB 1")
-
-    for problem in problems:
-        print("FAILED:", problem, file=sys.stderr)
-    return 1 if problems else 0
+    return check_file(sys.argv[1], EXPECTED_EXPORTS, SYSTEM_DLLS, LANGUAGE_US, check_rest)
 
 
 if __name__ == "__main__":

@@ -164,37 +164,45 @@ def read_version(block, check):
     return info
 
 
-def main():
-    pe = Pe(open(sys.argv[1], "rb").read())
+def check_file(path, exports, system_dlls, language, check_rest):
+    """Reads the library at path, checks its exports and imports and that its version resource is
+    resource 1 in `language`, then hands the resources, the version's contents (None without
+    one) and `check` to check_rest. Prints every problem; returns the exit status."""
+    pe = Pe(open(path, "rb").read())
     problems = []
 
     def check(condition, what):
         if not condition:
             problems.append(what)
 
-    check_library(pe, EXPECTED_EXPORTS, SYSTEM_DLLS, check)
-
+    check_library(pe, exports, system_dlls, check)
     resources = pe.resources()
     versions = [key for key in resources if key[0] == RT_VERSION]
     print("version resources (type, id, language):", versions)
-    check(versions == [(RT_VERSION, 1, LANGUAGE_PRC)], "version resource not 1 in language 2052")
-    manifests = [key for key in resources if key[0] == RT_MANIFEST]
-    print("manifests:", manifests)
-    check(len(manifests) == 1 and b"<assembly" in resources[manifests[0]], "no manifest")
-    if versions:
-        info = read_version(resources[versions[0]], check)
-        check(info["file"] == "1.0.3.0" and info["product"] == "1.0.3.0",
-              "fixed versions are not 1.0.3.0")
-        check(info["os"] == 0x4, "operating system is not 32-bit Windows")
-        check(info["type"] == 2, "file type is not DLL")
-        check(info["tables"] == ["040904e4"], "string tables are %s" % info["tables"])
-        strings, translation = info["strings"], info["translation"]
-        check(strings == EXPECTED_STRINGS, "string table differs")
-        check(translation == (0x0409, 0x04E4), "translation differs")
-
+    check(versions == [(RT_VERSION, 1, language)],
+          "version resource not 1 in language %d" % language)
+    info = read_version(resources[versions[0]], check) if versions else None
+    check_rest(resources, info, check)
     for problem in problems:
         print("FAILED:", problem, file=sys.stderr)
     return 1 if problems else 0
+
+
+def main():
+    def check_rest(resources, info, check):
+        manifests = [key for key in resources if key[0] == RT_MANIFEST]
+        print("manifests:", manifests)
+        check(len(manifests) == 1 and b"<assembly" in resources[manifests[0]], "no manifest")
+        if info is not None:
+            check(info["file"] == "1.0.3.0" and info["product"] == "1.0.3.0",
+                  "fixed versions are not 1.0.3.0")
+            check(info["os"] == 0x4, "operating system is not 32-bit Windows")
+            check(info["type"] == 2, "file type is not DLL")
+            check(info["tables"] == ["040904e4"], "string tables are %s" % info["tables"])
+            check(info["strings"] == EXPECTED_STRINGS, "string table differs")
+            check(info["translation"] == (0x0409, 0x04E4), "translation differs")
+
+    return check_file(sys.argv[1], EXPECTED_EXPORTS, SYSTEM_DLLS, LANGUAGE_PRC, check_rest)
 
 
 if __name__ == "__main__":

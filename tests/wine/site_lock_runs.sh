@@ -98,18 +98,16 @@ run_side() {  # SIDE FLAVOUR PAGE DOMAIN -> answers on stdout
   esac
 }
 
+# Every side of every case starts from a copy of one prepared store.
+"${emulator[@]}" "$host" init "$(windows_path "$work/prepared")" >/dev/null
 while IFS='|' read -r name allow bind page domain stored error under; do
   for flavour in npapi activex; do
     for side in native wine; do
-      if [ "$side" = native ]; then
-        rm -rf "$work/native-store"
-        "$native" init "$work/native-store" >/dev/null
-        folder=$work/native-store
-      else
-        rm -rf "$store_unix"
-        "${emulator[@]}" "$host" init "$store" >/dev/null
-        folder=$store_unix
-      fi
+      folder=$work/native-store
+      [ "$side" = native ] || folder=$store_unix
+      rm -rf "$folder"
+      mkdir -p "$folder"
+      cp "$work/prepared/ofcache.db" "$folder/"
       write_section "$folder" "$allow" "$bind"
       out=$work/$side-$flavour.out
       run_side "$side" "$flavour" "$page" "$domain" >"$out" ||

@@ -10,12 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "activex/com_ptr.h"
 #include "activex_container.h"
 #include "activex_driver.h"
 #include "answer_line.h"
 #include "box_watcher.h"
 #include "captured_output.h"
 #include "desktop/update_state.h"
+#include "driver_lines.h"
 #include "platform/code_pages.h"
 #include "platform/platform.h"
 #include "store/cache_store.h"
@@ -60,20 +62,6 @@ std::string hex(HRESULT hr) {
   std::snprintf(text, sizeof text, "0x%08lX", static_cast<unsigned long>(hr));
   return text;
 }
-
-// A released-on-exit COM pointer of the driver's.
-template <typename T>
-struct Held {
-  T* pointer = nullptr;
-  Held() = default;
-  Held(const Held&) = delete;
-  Held& operator=(const Held&) = delete;
-  ~Held() {
-    if (pointer) pointer->Release();
-  }
-  T* operator->() const { return pointer; }
-  void** out() { return reinterpret_cast<void**>(&pointer); }
-};
 
 // Script arguments as real VARIANTs, the first one last as Invoke takes them.
 class Arguments {
@@ -207,7 +195,7 @@ Driver::~Driver() {
 }
 
 void Driver::create(const HostOptions& options) {
-  Held<IClassFactory> factory;
+  ax::ComPtr<IClassFactory> factory;
   if (options.controlPath) {
     const std::wstring path = wide(*options.controlPath);
     // As COM loads a server: the library finds sqlite3.dll beside itself.
@@ -220,11 +208,11 @@ void Driver::create(const HostOptions& options) {
     auto getClassObject = reinterpret_cast<GetClassObject>(
         reinterpret_cast<void*>(GetProcAddress(module_, "DllGetClassObject")));
     expect(getClassObject != nullptr, "the control library does not export DllGetClassObject");
-    expect(getClassObject(kControlClassId, IID_IClassFactory, factory.out()) == S_OK,
+    expect(getClassObject(kControlClassId, IID_IClassFactory, factory.putVoid()) == S_OK,
            "DllGetClassObject does not give the control's class factory");
   } else {
     const HRESULT hr = CoGetClassObject(kControlClassId, CLSCTX_INPROC_SERVER, nullptr,
-                                        IID_IClassFactory, factory.out());
+                                        IID_IClassFactory, factory.putVoid());
     if (FAILED(hr)) throw std::runtime_error("the control is not registered: " + hex(hr));
   }
   expect(factory->CreateInstance(nullptr, IID_IOleObject, reinterpret_cast<void**>(&ole_)) == S_OK,
@@ -246,8 +234,8 @@ void Driver::create(const HostOptions& options) {
   expect((misc & OLEMISC_SETCLIENTSITEFIRST) != 0, "the control does not want its site first");
   expect(ole_->SetClientSite(site_) == S_OK, "SetClientSite failed");
 
-  Held<IPersistPropertyBag> persist;
-  expect(ole_->QueryInterface(IID_IPersistPropertyBag, persist.out()) == S_OK,
+  ax::ComPtr<IPersistPropertyBag> persist;
+  expect(ole_->QueryInterface(IID_IPersistPropertyBag, persist.putVoid()) == S_OK,
          "the control has no IPersistPropertyBag");
   PageParameters page;
   for (const auto& parameter : options.parameters) {
@@ -260,9 +248,9 @@ void Driver::create(const HostOptions& options) {
     expect(ole_->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr, site_, 0, window_, &place) == S_OK,
            "in-place activation failed");
     expect(site_->active(), "the control did not tell its site it is active");
-    Held<IOleInPlaceObject> inPlace;
+    ax::ComPtr<IOleInPlaceObject> inPlace;
     HWND own = nullptr;
-    expect(ole_->QueryInterface(IID_IOleInPlaceObject, inPlace.out()) == S_OK &&
+    expect(ole_->QueryInterface(IID_IOleInPlaceObject, inPlace.putVoid()) == S_OK &&
                inPlace->GetWindow(&own) == S_OK && GetParent(own) == window_,
            "the active control has no window in the page's");
   }
@@ -270,8 +258,8 @@ void Driver::create(const HostOptions& options) {
 
 // What the browser asks before it lets page script and page data reach the control.
 void Driver::askSafety() {
-  Held<IObjectSafety> safety;
-  expect(control_->QueryInterface(IID_IObjectSafety, safety.out()) == S_OK,
+  ax::ComPtr<IObjectSafety> safety;
+  expect(control_->QueryInterface(IID_IObjectSafety, safety.putVoid()) == S_OK,
          "the control has no IObjectSafety");
   for (const IID* riid : {&IID_IDispatch, &IID_IPersistPropertyBag}) {
     DWORD supported = 0;
@@ -379,26 +367,15 @@ std::string Driver::handleLine(const std::string& line) {
     answer["result"] = result;
     if (!failure.empty()) answer["error"] = failure;
   } catch (const std::exception& bad) {
-    boxes_.take();
-    return badLineAnswer(bad.what());
+    return badDriverLine(bad.what(), boxes_);
   }
-  const std::string written = utf16ToUtf8(systemCodePages().toUtf16(output.take(), kAnsiCodePage));
-  std::vector<AnswerNotice> notices;
-  for (const SeenBox& box : boxes_.take()) notices.push_back({box.text, box.caption});
-  return finishAnswer(answer, lastError(), written, notices);
+  return finishDriverAnswer(answer, lastError(), output, boxes_);
 }
 
 }  // namespace
 
 int runControlDriver(const HostOptions& options, std::istream& in, std::ostream& out) {
-  try {
-    Driver driver(options);
-    answerLines(in, out, [&driver](const std::string& line) { return driver.handleLine(line); });
-    return 0;
-  } catch (const std::exception& failure) {
-    std::cerr << "ofcache: " << failure.what() << "\n";
-    return 1;
-  }
+  return runDriverLines<Driver>(options, in, out);
 }
 
 }  // namespace ofc

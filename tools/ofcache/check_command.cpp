@@ -75,11 +75,7 @@ int runCheckCommand(const HostOptions& options, Folders& folders, CodePages& cod
                     std::ostream& out, std::ostream& err) {
   Connection connection;
   std::string path;
-  std::string error;
-  if (!openStoreFile(options.storeFolder, folders, connection, path, error)) {
-    err << "ofcache: " << error << "\n";
-    return kNoVerdict;
-  }
+  if (!openStoreFile(options.storeFolder, folders, connection, path, err)) return kNoVerdict;
   out << "store: " << displayText(path) << "\n";
   const StoreExamination examination = examineStore(connection, codePages);
   std::string damaged;

@@ -32,11 +32,7 @@ int runListCommand(const HostOptions& options, Folders& folders, CodePages& code
                    std::ostream& out, std::ostream& err) {
   Connection connection;
   std::string path;
-  std::string error;
-  if (!openStoreFile(options.storeFolder, folders, connection, path, error)) {
-    err << "ofcache: " << error << "\n";
-    return 2;
-  }
+  if (!openStoreFile(options.storeFolder, folders, connection, path, err)) return 2;
   std::vector<StoredItem> items;
   if (const auto failure = readItems(connection, domainForms(options.listDomain, codePages),
                                      options.listValues, items)) {

@@ -2,7 +2,6 @@
 
 #include <cstdio>
 
-#include <iostream>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
@@ -13,6 +12,7 @@
 #include "box_watcher.h"
 #include "browser_functions.h"
 #include "captured_output.h"
+#include "driver_lines.h"
 #include "npapi/npapi_types.h"
 #include "npapi_driver.h"
 #include "platform/code_pages.h"
@@ -401,26 +401,15 @@ std::string Driver::handleLine(const std::string& line) {
     answer["ok"] = ok;
     answer["result"] = result;
   } catch (const std::exception& bad) {
-    boxes_.take();
-    return badLineAnswer(bad.what());
+    return badDriverLine(bad.what(), boxes_);
   }
-  const std::string written = utf16ToUtf8(systemCodePages().toUtf16(output.take(), kAnsiCodePage));
-  std::vector<AnswerNotice> notices;
-  for (const SeenBox& box : boxes_.take()) notices.push_back({box.text, box.caption});
-  return finishAnswer(answer, lastError(), written, notices);
+  return finishDriverAnswer(answer, lastError(), output, boxes_);
 }
 
 }  // namespace
 
 int runPluginDriver(const HostOptions& options, std::istream& in, std::ostream& out) {
-  try {
-    Driver driver(options);
-    answerLines(in, out, [&driver](const std::string& line) { return driver.handleLine(line); });
-    return 0;
-  } catch (const std::exception& failure) {
-    std::cerr << "ofcache: " << failure.what() << "\n";
-    return 1;
-  }
+  return runDriverLines<Driver>(options, in, out);
 }
 
 }  // namespace ofc

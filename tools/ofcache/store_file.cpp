@@ -1,41 +1,48 @@
 #include "store_file.h"
 
 #include <filesystem>
+#include <ostream>
 #include <system_error>
 
 #include "store/cache_store.h"
 
 namespace ofc {
+namespace {
 
-bool openStoreFile(const std::optional<std::string>& folder, Folders& folders,
-                   Connection& connection, std::string& path, std::string& error) {
+// Why the file could not be opened, or nothing when it was.
+std::optional<std::string> openOrSayWhy(const std::optional<std::string>& folder, Folders& folders,
+                                        Connection& connection, std::string& path) {
   namespace fs = std::filesystem;
   const std::string dir = folder ? *folder : userStoreFolder(folders);
   if (dir.empty()) {
-    error = "the user's application-data folder is unknown; name the store with --store DIR";
-    return false;
+    return "the user's application-data folder is unknown; name the store with --store DIR";
   }
   std::error_code ec;
   const fs::path file = fs::u8path(dir) / "ofcache.db";
   path = file.u8string();
   if (!fs::is_directory(fs::u8path(dir), ec)) {
-    error = "no store folder " + dir;
-    return false;
+    return "no store folder " + dir;
   }
   const fs::file_status status = fs::status(file, ec);
   if (!fs::exists(status)) {
-    error = "no ofcache.db in " + dir;
-    return false;
+    return "no ofcache.db in " + dir;
   }
   if (fs::is_directory(status)) {
-    error = path + " is a folder, not a database file";
-    return false;
+    return path + " is a folder, not a database file";
   }
   if (!connection.openReadOnly(path, kStoreBusyWaitMs)) {
-    error = "cannot open " + path + ": " + connection.errorMessage();
-    return false;
+    return "cannot open " + path + ": " + connection.errorMessage();
   }
-  return true;
+  return std::nullopt;
+}
+
+}  // namespace
+
+bool openStoreFile(const std::optional<std::string>& folder, Folders& folders,
+                   Connection& connection, std::string& path, std::ostream& err) {
+  const std::optional<std::string> why = openOrSayWhy(folder, folders, connection, path);
+  if (why) err << "ofcache: " << *why << "\n";
+  return !why;
 }
 
 }  // namespace ofc

@@ -4,6 +4,7 @@
 // that holds the lock.
 #pragma once
 
+#include <iosfwd>
 #include <optional>
 #include <string>
 
@@ -15,9 +16,9 @@ namespace ofc {
 // How long each statement waits for a writer's lock: the budget a control's write has.
 constexpr int kStoreBusyWaitMs = 3000;
 
-// Opens the file into connection and names it in path. False with a message in error when the
-// folder or the file is missing or cannot be opened.
+// Opens the file into connection and names it in path. False, with a line saying why on err,
+// when the folder or the file is missing or cannot be opened.
 bool openStoreFile(const std::optional<std::string>& folder, Folders& folders,
-                   Connection& connection, std::string& path, std::string& error);
+                   Connection& connection, std::string& path, std::ostream& err);
 
 }  // namespace ofc

@@ -1,5 +1,5 @@
-// What the control's tests share: a small owning COM pointer, the built control library's path
-// and a property bag that records what a control writes into it.
+// What the control's tests share: the owning COM pointer of the control (com_ptr.h), the built
+// control library's path and a property bag that records what a control writes into it.
 #pragma once
 
 #include <ocidl.h>
@@ -7,34 +7,9 @@
 #include <map>
 #include <string>
 
+#include "activex/com_ptr.h"
+
 namespace ofc::ax {
-
-template <typename T>
-class ComPtr {
- public:
-  ComPtr() = default;
-  ComPtr(const ComPtr&) = delete;
-  ComPtr& operator=(const ComPtr&) = delete;
-  ComPtr(ComPtr&& other) noexcept : pointer_(other.pointer_) { other.pointer_ = nullptr; }
-  ~ComPtr() { reset(); }
-
-  T** put() {
-    reset();
-    return &pointer_;
-  }
-  void** putVoid() { return reinterpret_cast<void**>(put()); }
-  T* get() const { return pointer_; }
-  T* operator->() const { return pointer_; }
-  T& operator*() const { return *pointer_; }
-  explicit operator bool() const { return pointer_ != nullptr; }
-  void reset() {
-    if (pointer_) pointer_->Release();
-    pointer_ = nullptr;
-  }
-
- private:
-  T* pointer_ = nullptr;
-};
 
 // QuorvaneOfflineCache.ocx of this build, as a Windows path.
 std::wstring controlFile();
