@@ -6,6 +6,8 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "host_store_fixture.h"
@@ -190,27 +192,40 @@ TEST_F(HostCheckTest, LockHeldPastTheWaitGivesNoVerdict) {
   EXPECT_GE(waited, std::chrono::milliseconds(kStoreBusyWaitMs));
 }
 
+// Copies the store into copy while a write is under way, with the write's journal. With spilled,
+// the write has already reached the database file in part, as in a write cut off, and only a
+// rollback restores the file. Without, the file is as before the write and the journal's header
+// is marked the way a committing writer marks it before it writes the file: a journal that looks
+// like one of a write cut off, yet could go without harm, as a committing writer's goes.
+void copyDuringAWrite(TestProcess& p, TestProcess& copy, bool spilled) {
+  Connection writer = p.inspect();
+  const std::string write =
+      spilled ? "pragma cache_size=1; begin; insert into offline_cache(key,value,domain,issession)"
+                " select 'x'||n, randomblob(2000), 'hot', 1 from (with recursive c(n) as (select"
+                " 1 union all select n+1 from c where n<300) select n from c)"
+              : "begin; insert into offline_cache(key,value,domain,issession) values('x','y',"
+                "'hot',1)";
+  ASSERT_EQ(writer.exec(write), 0) << writer.errorMessage();
+  for (const char* suffix : {"", "-journal"}) {
+    fs::copy_file(fs::u8path(p.databasePath() + suffix), fs::u8path(copy.databasePath() + suffix));
+  }
+  ASSERT_EQ(writer.exec("rollback"), 0);
+  if (!spilled) {
+    const char magic[] = "\xd9\xd5\x05\xf9\x20\xa1\x63\xd7";
+    std::fstream journal(fs::u8path(copy.databasePath() + "-journal"),
+                         std::ios::binary | std::ios::in | std::ios::out);
+    ASSERT_TRUE(journal.write(magic, sizeof magic - 1));
+  }
+  ASSERT_FALSE(fileBytes(copy.databasePath() + "-journal").empty());
+}
+
 // A journal left by a write that was cut off: a read-write look would roll it back and delete it.
 // The check says why it cannot tell and leaves both files as they were.
 TEST_F(HostCheckTest, PendingJournalGivesNoVerdictAndStaysAsItWas) {
   TestProcess copy(Flavour::npapi(), false);
-  {
-    Connection writer = p_.inspect();
-    ASSERT_EQ(writer.exec("pragma cache_size=1; begin; insert into offline_cache(key,value,domain,"
-                          "issession) select 'x'||n, randomblob(2000), 'hot', 1 from (with "
-                          "recursive c(n) as (select 1 union all select n+1 from c where n<300) "
-                          "select n from c)"),
-              0)
-        << writer.errorMessage();
-    for (const char* suffix : {"", "-journal"}) {
-      fs::copy_file(fs::u8path(p_.databasePath() + suffix),
-                    fs::u8path(copy.databasePath() + suffix));
-    }
-    ASSERT_EQ(writer.exec("rollback"), 0);
-  }
+  ASSERT_NO_FATAL_FAILURE(copyDuringAWrite(p_, copy, true));
   const std::string database = fileBytes(copy.databasePath());
   const std::string journal = fileBytes(copy.databasePath() + "-journal");
-  ASSERT_FALSE(journal.empty());
 
   const CommandRun run = check(copy.storeFolder());
   EXPECT_EQ(run.status, 2) << run.out;
@@ -220,6 +235,34 @@ TEST_F(HostCheckTest, PendingJournalGivesNoVerdictAndStaysAsItWas) {
       << run.out;
   EXPECT_EQ(fileBytes(copy.databasePath()), database);
   EXPECT_EQ(fileBytes(copy.databasePath() + "-journal"), journal);
+}
+
+// A reader that looks just as a writer commits finds the journal with no writer's lock beside it,
+// which is how a journal of an interrupted write looks. The writer deletes it a moment later, and
+// the look then goes on: neither command says a journal waits.
+TEST_F(HostCheckTest, AJournalThatGoesWithinTheWaitIsNoInterruptedWrite) {
+  for (const bool listing : {false, true}) {
+    SCOPED_TRACE(listing ? "list --values" : "check");
+    TestProcess copy(Flavour::npapi(), false);
+    ASSERT_NO_FATAL_FAILURE(copyDuringAWrite(p_, copy, false));
+    const fs::path journal = fs::u8path(copy.databasePath() + "-journal");
+    std::thread writer([&journal] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      // The reader may have the journal open for a moment, when Windows refuses to delete it.
+      std::error_code ec;
+      while (!fs::remove(journal, ec) && ec)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    });
+    const CommandRun run =
+        listing ? list(copy.storeFolder(), std::nullopt, true) : check(copy.storeFolder());
+    writer.join();
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_NE(
+        run.out.find(listing ? "\"a.com\"\t\"k1\"\tsession\t2\tnone\t\"v1\"" : "result: healthy"),
+        std::string::npos)
+        << run.out;
+  }
 }
 
 }  // namespace

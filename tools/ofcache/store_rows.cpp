@@ -2,6 +2,11 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
+#include <thread>
+
+#include "store_file.h"
+
 namespace ofc {
 namespace {
 
@@ -39,7 +44,17 @@ std::optional<std::string> fromHex(const std::optional<std::string>& cell) {
 }
 
 std::optional<ReadFailure> ask(Connection& connection, const std::string& sql, Rows& rows) {
-  const int rc = connection.query(sql, rows);
+  // A read-only reader that comes upon a writer's journal just as the writer commits and deletes
+  // it takes the journal for one left by an interrupted write (SQLite then wants to roll it back,
+  // a write it refuses). Such a journal is gone at the next try; one that stays for the writer's
+  // whole budget is taken as what it looks like.
+  const auto giveUpAt =
+      std::chrono::steady_clock::now() + std::chrono::milliseconds(kStoreBusyWaitMs);
+  int rc = connection.query(sql, rows);
+  while ((rc & 0xFF) == SQLITE_READONLY && std::chrono::steady_clock::now() < giveUpAt) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    rc = connection.query(sql, rows);
+  }
   if (rc == SQLITE_OK) return std::nullopt;
   return ReadFailure{rc, connection.errorMessage()};
 }

@@ -35,7 +35,8 @@ extern const char* const kScopeName;
 extern const char* const kScopeOrder;
 std::string itemOrder();
 
-// Runs a query; its failure, or nothing.
+// Runs a query; its failure, or nothing. A journal that looks left by an interrupted write is
+// looked at again for the writer's budget, as a committing writer's journal looks so a moment.
 std::optional<ReadFailure> ask(Connection& connection, const std::string& sql, Rows& rows);
 
 }  // namespace ofc
