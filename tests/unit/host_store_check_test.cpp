@@ -248,10 +248,12 @@ TEST_F(HostCheckTest, AJournalThatGoesWithinTheWaitIsNoInterruptedWrite) {
     const fs::path journal = fs::u8path(copy.databasePath() + "-journal");
     std::thread writer([&journal] {
       std::this_thread::sleep_for(std::chrono::milliseconds(300));
-      // The reader may have the journal open for a moment, when Windows refuses to delete it.
+      // The reader may have the journal open for a moment, when Windows refuses to delete it; a
+      // journal that never goes leaves the command's no-verdict for the assertions.
       std::error_code ec;
-      while (!fs::remove(journal, ec) && ec)
+      for (int tries = 0; tries < 400 && !fs::remove(journal, ec) && ec; ++tries) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      }
     });
     const CommandRun run =
         listing ? list(copy.storeFolder(), std::nullopt, true) : check(copy.storeFolder());

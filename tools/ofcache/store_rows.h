@@ -36,7 +36,7 @@ extern const char* const kScopeOrder;
 std::string itemOrder();
 
 // Runs a query; its failure, or nothing. A journal that looks left by an interrupted write is
-// looked at again for the writer's budget, as a committing writer's journal looks so a moment.
+// looked at again for the writer's budget: a committing writer's journal can look so for a moment.
 std::optional<ReadFailure> ask(Connection& connection, const std::string& sql, Rows& rows);
 
 }  // namespace ofc
