@@ -94,4 +94,8 @@ long long Connection::lastInsertRowId() const {
   return db_ ? static_cast<long long>(sqlite3_last_insert_rowid(db_)) : 0;
 }
 
+bool Connection::inTransaction() const {
+  return db_ != nullptr && sqlite3_get_autocommit(db_) == 0;
+}
+
 }  // namespace ofc

@@ -42,6 +42,8 @@ class Connection {
   // The message of the last failure on this connection.
   std::string errorMessage() const;
   long long lastInsertRowId() const;
+  // True between a "begin" and the commit or rollback that ends it.
+  bool inTransaction() const;
 
  private:
   bool openWith(const std::string& path, int flags);

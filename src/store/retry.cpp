@@ -58,34 +58,42 @@ bool execWithRetry(CacheStore& store, const std::string& sql) {
 }
 
 bool execWithRetry(CacheStore& store, Lease& lease, const std::string& sql) {
-  std::string lastError;
-  const bool ok = retryLoop(
-                      store, lease,
-                      [&sql](Connection& connection, std::string& error) {
-                        const int rc = connection.exec(sql);
-                        if (rc != SQLITE_OK) error = connection.errorMessage();
-                        return rc;
-                      },
-                      FailureLog::StandardError, &lastError) == RetryOutcome::Done;
-  if (!ok) store.reportSqliteError(lastError);
-  return ok;
+  return transactionWithRetry(store, lease, [&sql](Connection& connection, std::string& error) {
+           const int rc = connection.exec(sql);
+           if (rc != SQLITE_OK) error = connection.errorMessage();
+           return rc;
+         }) == RetryOutcome::Done;
 }
 
 RetryOutcome transactionWithRetry(CacheStore& store, Lease& lease, const Attempt& body) {
   std::string lastError;
+  // A commit that finds readers on the file keeps its claim on the lock, which lets no new
+  // reader in, and is tried again on its own after the pause: the readers it met are gone by
+  // then. Starting over instead would let a steady stream of readers keep it out for good.
+  bool committing = false;
   const RetryOutcome outcome = retryLoop(
       store, lease,
-      [&body](Connection& connection, std::string& error) {
-        int rc = connection.exec("begin immediate transaction");
-        if (rc == SQLITE_OK) rc = body(connection, error);
-        if (rc == SQLITE_OK) rc = connection.exec("commit transaction");
+      [&body, &committing](Connection& connection, std::string& error) {
+        committing = committing && connection.inTransaction();
+        int rc = SQLITE_OK;
+        if (!committing) {
+          rc = connection.exec("begin immediate transaction");
+          if (rc == SQLITE_OK) rc = body(connection, error);
+        }
+        if (rc == SQLITE_OK) {
+          rc = connection.exec("commit transaction");
+          committing = isLockError(rc) && connection.inTransaction();
+        }
         if (rc != SQLITE_OK) {
           if (error.empty()) error = connection.errorMessage();
-          connection.exec("rollback transaction");
+          if (!committing) connection.exec("rollback transaction");
         }
         return rc;
       },
       FailureLog::StandardError, &lastError);
+  if (outcome != RetryOutcome::Done && lease.ok() && lease.connection().inTransaction()) {
+    lease.connection().exec("rollback transaction");
+  }
   if (outcome == RetryOutcome::RanOut) store.reportSqliteError(lastError);
   return outcome;
 }

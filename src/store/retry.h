@@ -39,15 +39,17 @@ bool isLockError(int rc);
 RetryOutcome retryLoop(CacheStore& store, Lease& lease, const Attempt& attempt, FailureLog log,
                        std::string* lastError = nullptr);
 
-// Every insert, update and delete of whole items and stamps: on a connection of its own
-// (ActiveX) or the shared one (NPAPI). When the retries run out, the ActiveX flavour leaves the
+// Every insert, update and delete of whole items and stamps: one statement run as
+// transactionWithRetry runs its body, on a connection of its own (ActiveX) or the shared one
+// (NPAPI). When the retries run out, the ActiveX flavour leaves the
 // last SQLite message in the last-error text.
 bool execWithRetry(CacheStore& store, const std::string& sql);
 // The same on a connection the caller holds.
 bool execWithRetry(CacheStore& store, Lease& lease, const std::string& sql);
 
 // Statements that must take effect together, inside one immediate transaction that is rolled
-// back on failure and retried as a whole. body returns the SQLite result code of its first
+// back on failure and retried as a whole; a commit that meets readers is retried on its own,
+// its transaction kept. body returns the SQLite result code of its first
 // failing statement (filling error), SQLITE_OK, or kGiveUp. When the retries run out, the
 // ActiveX flavour leaves the last SQLite message in the last-error text.
 RetryOutcome transactionWithRetry(CacheStore& store, Lease& lease, const Attempt& body);

@@ -11,6 +11,7 @@
 #include "flavour_param.h"
 #include "platform/local_time.h"
 #include "store/item_ops.h"
+#include "store/retry.h"
 #include "test_support.h"
 
 namespace ofc::test {
@@ -134,6 +135,79 @@ TEST_P(StoreRetryTest, WriteSucceedsWhenTheLockIsReleasedInTime) {
 
     EXPECT_EQ(p_.scriptedClock.pauses.size(), 5u);
     EXPECT_EQ(values(), std::vector<std::string>{lock});
+    EXPECT_TRUE(nothingReported(p_));
+  }
+}
+
+// A steady stream of short reads, one starting as soon as the last has ended, leaves the file
+// without a reader only for moments. Every kind of write still gets through within a pause:
+// a commit that met a reader keeps new readers out, so the next attempt finds none.
+TEST_P(StoreRetryTest, WritesGetThroughReadersThatFollowEachOther) {
+  CacheStore& store = p_.store();
+  ASSERT_TRUE(storeSetItem(store, {"short", false, Scope::Session}, "old", -1));
+  ASSERT_TRUE(storeSetItem(store, {"long", false, Scope::Session}, std::string(5000, 'o'), -1));
+  struct Case {
+    const char* name;
+    std::function<bool()> write;
+    std::string check;  // a query whose first column shows the write
+    std::vector<std::string> expected;
+  };
+  const std::vector<Case> cases = {
+      {"update short to long",
+       [&] {
+         return storeSetItem(store, {"short", false, Scope::Session}, std::string(9000, 'n'), -1);
+       },
+       "select hasext || ':' || (select sum(length(value)) from offline_cache_ext e where "
+       "e.parentid = c.id) from offline_cache c where key = 'short'",
+       {"1:9000"}},
+      {"insert",
+       [&] {
+         return storeSetItem(store, {"new", false, Scope::Session}, "v", -1);
+       },
+       "select value from offline_cache where key = 'new'",
+       {"v"}},
+      {"remove",
+       [&] {
+         return storeRemoveItem(store, {"long", false, Scope::Session});
+       },
+       "select count(*) from offline_cache where key = 'long'",
+       {"0"}},
+      {"stamp",
+       [&] {
+         return execWithRetry(store,
+                              "insert into domain_stamp(timestamp,domain) "
+                              "values('2020-01-01 00:00:00','x.com')");
+       },
+       "select count(*) from domain_stamp where domain = 'x.com'",
+       {"1"}},
+      {"clear",
+       [&] { return storeClear(store, false, Scope::Session); },
+       "select count(*) from offline_cache where issession = 1",
+       {"0"}},
+  };
+  Connection reader = p_.inspect();
+  const auto startRead = [&reader] {
+    Rows rows;
+    if (reader.exec("begin") != 0 || reader.query("select count(*) from offline_cache", rows) != 0)
+      reader.exec("rollback");
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    startRead();
+    ASSERT_TRUE(reader.inTransaction());
+    p_.scriptedClock.pauses.clear();
+    p_.scriptedClock.onSleep = [&](size_t) {
+      reader.exec("commit");
+      startRead();
+    };
+    clearReports(p_);
+
+    EXPECT_TRUE(c.write());
+    p_.scriptedClock.onSleep = nullptr;
+    reader.exec("rollback");
+
+    EXPECT_EQ(p_.scriptedClock.pauses.size(), 1u);
+    EXPECT_EQ(p_.column(c.check), c.expected);
     EXPECT_TRUE(nothingReported(p_));
   }
 }
