@@ -134,10 +134,15 @@ TEST_F(HostListTest, ValuesBeingRewrittenAreListedWhole) {
   for (int i = 0; i < kKeys; ++i) {
     ASSERT_TRUE(storeSetItem(writer.store(), {keyOf(i), false, Scope::Session}, values[0], -1));
   }
+  // It goes on until a few listings have run meanwhile, and at most a bounded number of writes,
+  // so that listings kept out for good fail the test instead of hanging it.
+  constexpr int kListings = 3;
   std::atomic<bool> writing{true};
+  std::atomic<bool> stop{false};
   std::atomic<int> written{0};
+  std::atomic<int> listed{0};
   std::thread other([&] {
-    for (int i = 1; i <= 300; ++i) {
+    for (int i = 1; i <= 5000 && !stop && (listed < kListings || written < 100); ++i) {
       if (storeSetItem(writer.store(), {keyOf(i % kKeys), false, Scope::Session},
                        values[i % values.size()], -1)) {
         ++written;
@@ -171,16 +176,16 @@ TEST_F(HostListTest, ValuesBeingRewrittenAreListedWhole) {
     }
     return "";
   };
-  int listings = 0;
   std::string wrong;
   while (writing && wrong.empty()) {
-    ++listings;
     wrong = listOnce();
+    if (wrong.empty()) ++listed;
   }
+  stop = true;
   other.join();
-  EXPECT_EQ(wrong, "") << "listing " << listings;
-  EXPECT_GT(listings, 1);
-  EXPECT_GT(written, 100);
+  EXPECT_EQ(wrong, "") << "listing " << listed + 1;
+  EXPECT_GE(listed, kListings);
+  EXPECT_GE(written, 100);
 }
 
 TEST_F(HostListTest, StoreThatCannotBeListedSaysWhy) {

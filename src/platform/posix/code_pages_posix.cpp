@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <mutex>
 #include <string>
 #include <utility>
 
@@ -34,14 +35,26 @@ std::string iconvName(unsigned codePage) {
   }
 }
 
+// glibc loads and unloads its conversion modules inside iconv_open and iconv_close, under
+// locks of the dynamic loader that the thread sanitizer cannot see; opening and closing under
+// one lock of ours makes that ordering visible to it. The conversions themselves run unlocked.
+std::mutex& descriptorMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+
 // One conversion direction; descriptors are opened per call because iconv state is not
 // thread-safe and opening is cheap next to the conversion.
 class Converter {
  public:
-  Converter(const std::string& to, const std::string& from)
-      : cd_(::iconv_open(to.c_str(), from.c_str())) {}
+  Converter(const std::string& to, const std::string& from) {
+    const std::lock_guard<std::mutex> lock(descriptorMutex());
+    cd_ = ::iconv_open(to.c_str(), from.c_str());
+  }
   ~Converter() {
-    if (ok()) ::iconv_close(cd_);
+    if (!ok()) return;
+    const std::lock_guard<std::mutex> lock(descriptorMutex());
+    ::iconv_close(cd_);
   }
   Converter(const Converter&) = delete;
   Converter& operator=(const Converter&) = delete;
