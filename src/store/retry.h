@@ -41,8 +41,8 @@ RetryOutcome retryLoop(CacheStore& store, Lease& lease, const Attempt& attempt, 
 
 // Every insert, update and delete of whole items and stamps: one statement run as
 // transactionWithRetry runs its body, on a connection of its own (ActiveX) or the shared one
-// (NPAPI). When the retries run out, the ActiveX flavour leaves the
-// last SQLite message in the last-error text.
+// (NPAPI). When the retries run out, the ActiveX flavour leaves the last SQLite message in the
+// last-error text.
 bool execWithRetry(CacheStore& store, const std::string& sql);
 // The same on a connection the caller holds.
 bool execWithRetry(CacheStore& store, Lease& lease, const std::string& sql);
