@@ -212,6 +212,30 @@ TEST_P(StoreRetryTest, WritesGetThroughReadersThatFollowEachOther) {
   }
 }
 
+// A reader that stays past the budget: the write that waited to commit fails with its message
+// and lets the lock go, so the file is as before and the next write goes through.
+TEST_P(StoreRetryTest, CommitKeptOutPastTheBudgetLetsTheLockGo) {
+  CacheStore& store = p_.store();
+  ASSERT_TRUE(storeSetItem(store, {"k", false, Scope::Session}, "old", -1));
+  Connection reader = p_.inspect();
+  Rows rows;
+  ASSERT_EQ(reader.exec("begin"), 0);
+  ASSERT_EQ(reader.query("select count(*) from offline_cache", rows), 0);
+  p_.scriptedClock.pauses.clear();
+  clearReports(p_);
+
+  EXPECT_FALSE(storeSetItem(store, {"k", false, Scope::Session}, "new", -1));
+  EXPECT_TRUE(reportedAs(p_, "更新操作失败", "更新操作失败", "tip"));
+  EXPECT_LE(slept(), budget());
+  reader.exec("commit");
+
+  EXPECT_EQ(values(), std::vector<std::string>{"old"});
+  clearReports(p_);
+  EXPECT_TRUE(storeSetItem(store, {"k", false, Scope::Session}, "new", -1));
+  EXPECT_EQ(values(), std::vector<std::string>{"new"});
+  EXPECT_TRUE(nothingReported(p_));
+}
+
 // Every read waits out another connection's lock as the writes do: an item that is there the
 // whole time is found, never reported missing because its lookup met the lock.
 TEST_P(StoreRetryTest, ReadsWaitOutALockReleasedInTime) {
