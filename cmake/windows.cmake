@@ -43,6 +43,19 @@ add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED)
 set_target_properties(nlohmann_json::nlohmann_json PROPERTIES
   INTERFACE_INCLUDE_DIRECTORIES ${OFC_HOST_HEADERS})
 
+# What a user downloads carries no debug information: each shipped program and library goes into
+# dist/ stripped of it and of its symbol table, and both stay in symbols/ beside dist/ (never
+# shipped), named by the stripped file's debug link, for reading crash reports.
+set(OFC_SYMBOLS_DIR ${CMAKE_BINARY_DIR}/symbols)
+function(ofc_ship_without_debug_information target)
+  set(symbols ${OFC_SYMBOLS_DIR}/$<TARGET_FILE_NAME:${target}>.debug)
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${OFC_SYMBOLS_DIR}
+    COMMAND ${CMAKE_OBJCOPY} --only-keep-debug $<TARGET_FILE:${target}> ${symbols}
+    COMMAND ${CMAKE_OBJCOPY} --strip-all --add-gnu-debuglink=${symbols} $<TARGET_FILE:${target}>
+    VERBATIM)
+endfunction()
+
 # The files the setup program finds beside it, as far as they exist (the top-level rules add
 # the prepared ofcache.db). INI files are written with Windows line ends.
 set(OFC_WINDOWS_DIST ${CMAKE_BINARY_DIR}/dist)

@@ -48,7 +48,13 @@ if(NOT EXISTS ${OFC_SQLITE_SOURCE}/sqlite3.c OR NOT EXISTS ${OFC_SQLITE_SOURCE}/
 endif()
 
 # The DLL exports the C interface; users import it through the import library.
-add_library(sqlite3 SHARED ${OFC_SQLITE_SOURCE}/sqlite3.c)
+# Its version resource is the build's own, from the pinned version.
+string(REPLACE "." ";" OFC_SQLITE_VERSION_PARTS ${OFC_SQLITE_VERSION})
+list(GET OFC_SQLITE_VERSION_PARTS 0 OFC_SQLITE_VERSION_MAJOR)
+list(GET OFC_SQLITE_VERSION_PARTS 1 OFC_SQLITE_VERSION_MINOR)
+list(GET OFC_SQLITE_VERSION_PARTS 2 OFC_SQLITE_VERSION_PATCH)
+configure_file(${CMAKE_CURRENT_LIST_DIR}/sqlite3.rc.in ${OFC_SQLITE_DIR}/sqlite3.rc @ONLY)
+add_library(sqlite3 SHARED ${OFC_SQLITE_SOURCE}/sqlite3.c ${OFC_SQLITE_DIR}/sqlite3.rc)
 set_target_properties(sqlite3 PROPERTIES
   PREFIX ""
   # Third-party code builds with its own warnings, not with the project's.

@@ -16,7 +16,7 @@ bool pathExists(const std::wstring& path) {
   return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
-std::wstring setupFolder() {
+std::wstring setupProgram() {
   std::wstring path(MAX_PATH, L'\0');
   for (;;) {
     const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
@@ -27,7 +27,12 @@ std::wstring setupFolder() {
     }
     path.resize(path.size() * 2);
   }
-  return path.substr(0, path.find_last_of(L'\\'));
+  return path;
+}
+
+std::wstring setupFolder() {
+  const std::wstring program = setupProgram();
+  return program.substr(0, program.find_last_of(L'\\'));
 }
 
 std::wstring CreateDllbakPath(const std::wstring& setupFolder) {
@@ -36,10 +41,21 @@ std::wstring CreateDllbakPath(const std::wstring& setupFolder) {
   return ensureFolder(path) ? path : std::wstring();
 }
 
+std::wstring driveRoot(const std::wstring& folder) {
+  if (folder.size() >= 2 && folder[1] == L':') return folder.substr(0, 2) + L"\\";
+  if (folder.rfind(L"\\\\", 0) != 0) return {};
+  // \\server\share\...: the root ends after the share's name.
+  const size_t server = folder.find(L'\\', 2);
+  if (server == std::wstring::npos) return {};
+  const size_t share = folder.find(L'\\', server + 1);
+  return share == std::wstring::npos ? folder + L"\\" : folder.substr(0, share + 1);
+}
+
 std::wstring getAppPath(const std::wstring& setupFolder, const std::wstring& appData) {
-  const size_t rootEnd = setupFolder.find(L'\\');
-  if (appData.empty() || rootEnd == std::wstring::npos) return {};
-  if (!ensureFolder(setupFolder.substr(0, rootEnd + 1) + L"Quorvane")) return {};
+  if (appData.empty()) return {};
+  // Nothing uses the drive root's folder, so read-only media do not stop the installation.
+  const std::wstring root = driveRoot(setupFolder);
+  if (!root.empty()) ensureFolder(root + L"Quorvane");
   const std::wstring vendor = appData + L"\\Quorvane";
   if (!ensureFolder(vendor)) return {};
   const std::wstring plugin = vendor + L"\\Plugin";

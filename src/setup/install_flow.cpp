@@ -2,44 +2,23 @@
 
 #include <exception>
 
+#include "setup/dialogue.h"
 #include "setup/file_copy.h"
 #include "setup/folders.h"
 #include "setup/ini_helper.h"
 #include "setup/installed_database.h"
+#include "setup/installed_files.h"
 #include "setup/pending_events.h"
 #include "setup/registry_values.h"
+#include "setup/store_replacement.h"
+#include "setup/uninstall_entry.h"
 #include "setup/version_decision.h"
 
 namespace setup {
 namespace {
 
-constexpr const wchar_t* kPluginDll = L"npQuorvaneOfflineCache.dll";
-constexpr const wchar_t* kControl = L"QuorvaneOfflineCache.ocx";
-constexpr const wchar_t* kNotice = L"提示";
-// Brings the box to the foreground, whatever window has the focus.
-constexpr UINT kForeground = 0x10000;
 // How long the registrations may take before the outcome is recorded anyway.
 constexpr DWORD kRegistrationWaitMilliseconds = 5000;
-
-const std::wstring kInUseText =
-    L"插件正在使用中，请关闭浏览器后重试！\r\n"
-    L"注：如果取消，本次登录将无法使用\"浏览器打开客户端聊天\"的相关功能。\r\n";
-
-// Starts a command in a minimized window that takes the focus; its process handle, or none.
-HANDLE startMinimized(const std::wstring& command) {
-  STARTUPINFOW startup = {};
-  startup.cb = sizeof(startup);
-  startup.dwFlags = STARTF_USESHOWWINDOW;
-  startup.wShowWindow = SW_SHOWMINIMIZED;
-  PROCESS_INFORMATION process = {};
-  std::wstring line = command;
-  if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                      &process)) {
-    return nullptr;
-  }
-  CloseHandle(process.hThread);
-  return process.hProcess;
-}
 
 }  // namespace
 
@@ -62,7 +41,7 @@ void InstallFlow::Form_Load() {
   if (appPath.empty()) {
     // Without the per-user folder the files would land in the current drive's root.
     showMessage(L"安装失败，无法找到或创建当前用户的插件文件夹。", MB_OK | MB_ICONINFORMATION,
-                kNotice);
+                kNoticeTitle);
     close();
     return;
   }
@@ -86,7 +65,8 @@ void InstallFlow::cmdInstall_Click() {
     copyRemainingFiles(versionFile);
     registerControl();
     FinishInstall();
-    showMessage(L"安装完成，请重新打开浏览器。", MB_OK, kNotice);
+    writeUninstallEntry(setupFolder_, m_strAppPath, DllbakPath);
+    showMessage(L"安装完成，请重新打开浏览器。", MB_OK, kNoticeTitle);
     SetTimer(window_, kCloseTimer, kCloseMilliseconds, nullptr);
   } catch (const std::exception&) {
     // An unexpected failure ends the program without a message.
@@ -113,7 +93,7 @@ InstallFlow::Copy InstallFlow::copyPluginFile(const std::wstring& name, const st
     return Copy::kCarryOn;
   }
   WriteUpdateStatus(UpdateStatus::kAskingInUse);
-  if (showMessage(kInUseText, MB_RETRYCANCEL, kNotice) == IDRETRY) {
+  if (showMessage(kInUseText, MB_RETRYCANCEL, kNoticeTitle) == IDRETRY) {
     SetTimer(window_, kRetryTimer, kRetryMilliseconds, nullptr);
     return Copy::kLeave;
   }
@@ -128,7 +108,7 @@ void InstallFlow::copyRemainingFiles(bool versionFile) {
   copyReplacing(setupFolder_ + L"sqlite3.dll", m_strAppPath + L"sqlite3.dll");
   if (!keepInstalledDatabase(m_strAppPath + L"ofcache.db", setupFolder_ + L"ofcache.db",
                              setupFolder_ + L"sqlite3.dll")) {
-    copyReplacing(setupFolder_ + L"ofcache.db", m_strAppPath + L"ofcache.db");
+    replaceStore(setupFolder_ + L"ofcache.db", m_strAppPath + L"ofcache.db");
   }
   if (versionFile) copyReplacing(setupFolder_ + L"Plugin.ini", m_strAppPath + L"Plugin.ini");
   copyReplacing(setupFolder_ + L"msstdfmt.dll", DllbakPath + L"msstdfmt.dll");
@@ -174,12 +154,8 @@ bool InstallFlow::getNeedInstall() const {
                      ini.ReadString(L"Config", L"Version", setupFolder_ + L"Plugin.ini"));
 }
 
-int InstallFlow::showMessage(const std::wstring& sMsg, UINT sButtons, const std::wstring& sTitle) {
-  return MessageBoxW(nullptr, sMsg.c_str(), sTitle.c_str(), sButtons | kForeground);
-}
-
 void InstallFlow::close() {
-  if (IsWindow(window_)) DestroyWindow(window_);
+  closeWindow(window_);
 }
 
 }  // namespace setup

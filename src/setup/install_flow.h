@@ -1,7 +1,8 @@
 // The installation flow of the setup window: prepares the control folder and the per-user
 // plug-in folder, decides from the Plugin.ini versions whether to install, copies the shipped
 // files, records the NPAPI plug-in's path, registers the ActiveX control through regsvr32 and
-// records the outcome as the update status in the control folder's ofcache.ini. Its user
+// records the outcome as the update status in the control folder's ofcache.ini; a completed
+// installation also writes the product's Programs and Features entry. Its user
 // dialogue is message boxes; its delays are the window's two timers. The member names are
 // those the setup window has always used for its steps. Runs on the window's thread.
 #pragma once
@@ -10,29 +11,25 @@
 
 #include <string>
 
-namespace setup {
+#include "setup/setup_flow.h"
 
-// The window's timers: a retry of the whole procedure, and the close after success.
-inline constexpr UINT_PTR kRetryTimer = 1;
-inline constexpr UINT kRetryMilliseconds = 3000;
-inline constexpr UINT_PTR kCloseTimer = 2;
-inline constexpr UINT kCloseMilliseconds = 1000;
+namespace setup {
 
 // Update status values written into the control folder's ofcache.ini.
 enum class UpdateStatus { kAskingInUse = 3, kInstalled = 2, kCancelled = 5 };
 
-class InstallFlow {
+class InstallFlow : public SetupFlow {
  public:
   // `window` is the setup window (closed when the flow ends); `arguments` the command line's
   // argument text.
   InstallFlow(HWND window, std::wstring arguments);
 
   // Prepares both folders and runs the installation procedure at once.
-  void Form_Load();
+  void Form_Load() override;
   // The installation procedure: run by Form_Load, the retry timer and the button.
-  void cmdInstall_Click();
-  void timRetry_Timer();
-  void timClose_Timer();
+  void cmdInstall_Click() override;
+  void timRetry_Timer() override;
+  void timClose_Timer() override;
 
  private:
   enum class Copy { kDone, kCarryOn, kLeave };
@@ -45,7 +42,6 @@ class InstallFlow {
   void CancelInstall();
   void FinishInstall();
   bool getNeedInstall() const;
-  int showMessage(const std::wstring& sMsg, UINT sButtons, const std::wstring& sTitle);
   void close();
 
   HWND window_;

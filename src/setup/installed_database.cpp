@@ -17,6 +17,7 @@ using OpenFunction = int (*)(const char*, Database**, int, const char*);
 using ExecFunction = int (*)(Database*, const char*, Row, void*, char**);
 using CloseFunction = int (*)(Database*);
 constexpr int kOpenReadOnly = 0x00000001;
+constexpr int kOpenReadWrite = 0x00000002;
 constexpr int kOk = 0;
 
 struct Sqlite {
@@ -53,10 +54,10 @@ std::optional<std::vector<std::string>> query(const Sqlite& sqlite, Database* da
 
 // The database's shape; none when it cannot be opened or fails its integrity check.
 std::optional<std::vector<std::string>> healthySchema(const Sqlite& sqlite,
-                                                      const std::wstring& path) {
+                                                      const std::wstring& path, int openFlags) {
   Database* database = nullptr;
   std::optional<std::vector<std::string>> schema;
-  if (sqlite.open(utf8(path).c_str(), &database, kOpenReadOnly, nullptr) == kOk) {
+  if (sqlite.open(utf8(path).c_str(), &database, openFlags, nullptr) == kOk) {
     const auto integrity = query(sqlite, database, "PRAGMA integrity_check");
     if (integrity && *integrity == std::vector<std::string>{"ok\x1f"}) {
       schema = query(sqlite, database,
@@ -84,8 +85,10 @@ bool keepInstalledDatabase(const std::wstring& installed, const std::wstring& sh
       reinterpret_cast<void*>(GetProcAddress(library, "sqlite3_close")));
   bool keep = false;
   if (sqlite.open && sqlite.exec && sqlite.close) {
-    const auto installedSchema = healthySchema(sqlite, installed);
-    const auto shippedSchema = healthySchema(sqlite, shipped);
+    // Opened for writing, so that SQLite rolls back a write a crashed browser left half done
+    // (its hot journal) before the store is judged; read-only, such a store reads as damaged.
+    const auto installedSchema = healthySchema(sqlite, installed, kOpenReadWrite);
+    const auto shippedSchema = healthySchema(sqlite, shipped, kOpenReadOnly);
     keep = installedSchema && shippedSchema && !shippedSchema->empty() &&
            *installedSchema == *shippedSchema;
   }

@@ -1,6 +1,6 @@
-// PluginSetup.exe: installs both plug-in flavours from the folder it is started in. The one
-// argument it knows is "silence" (spaces around it allowed): plug-in files in use are then
-// skipped without asking.
+// PluginSetup.exe: installs both plug-in flavours from the folder it is started in. With the
+// argument "silence" (spaces around it allowed) plug-in files in use are skipped without asking;
+// "uninstall [silence] [purge]" removes the product again.
 #include <windows.h>
 
 #include "setup/setup_window.h"

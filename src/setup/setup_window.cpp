@@ -3,6 +3,8 @@
 #include <memory>
 
 #include "setup/install_flow.h"
+#include "setup/setup_command.h"
+#include "setup/uninstall_flow.h"
 
 namespace setup {
 namespace {
@@ -16,7 +18,7 @@ constexpr int kClientHeight = 202;
 constexpr RECT kButton = {88, 80, 88 + 129, 80 + 56};
 
 struct WindowState {
-  std::unique_ptr<InstallFlow> flow;
+  std::unique_ptr<SetupFlow> flow;
   HFONT font = nullptr;
 };
 
@@ -90,7 +92,12 @@ int runSetupWindow(HINSTANCE instance, const std::wstring& arguments) {
       reinterpret_cast<HMENU>(static_cast<INT_PTR>(kInstallButton)), instance, nullptr);
   SendMessageW(button, WM_SETFONT, reinterpret_cast<WPARAM>(state.font), FALSE);
 
-  state.flow = std::make_unique<InstallFlow>(window, arguments);
+  const SetupCommand command = parseSetupCommand(arguments);
+  if (command.action == SetupCommand::Action::kInstall) {
+    state.flow = std::make_unique<InstallFlow>(window, arguments);
+  } else {
+    state.flow = std::make_unique<UninstallFlow>(window, command);
+  }
   SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&state));
   state.flow->Form_Load();
 

@@ -27,8 +27,12 @@ std::wstring argumentText(const std::wstring& commandLine) {
       ++position;
     }
   }
-  // The one separator after the name belongs to neither.
-  if (position < commandLine.size()) ++position;
+  // The one separator after the name belongs to neither; an argument that follows a quoted name
+  // at once starts right there.
+  if (position < commandLine.size() &&
+      (commandLine[position] == L' ' || commandLine[position] == L'\t')) {
+    ++position;
+  }
   return commandLine.substr(position);
 }
 

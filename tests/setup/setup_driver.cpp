@@ -2,12 +2,14 @@
 //   setup_driver run [--appdata DIR] [--hold FILE] [--release-after N] [--status-file INI]
 //                    [--answers retry,cancel,ok...] [--timeout-ms N]
 //                    [--clean-registry-after N] [--registration-at-status N]
-//                    -- PROGRAM [ARGUMENT TEXT]
-//     starts PROGRAM with the argument text exactly as given, finds each message box of that
+//                    (-- PROGRAM [ARGUMENT TEXT] | --entry-command VALUE)
+//     starts PROGRAM with the argument text exactly as given (or the command line that the
+//     value VALUE of the product's Programs and Features entry holds, as Windows runs it), finds
+//     each message box of that
 //     process (dialog class "#32770") from outside, prints one line per box and presses the next
-//     answer (OK once the list is used up). With --hold the driver first opens FILE without
-//     sharing, as a running browser holds the plug-in, and closes it after the N-th box.
-//     With --appdata the program sees that APPDATA ("-": none at all). With
+//     answer (retry, cancel, ok, yes, no; OK once the list is used up). With --hold the driver
+//     first opens FILE without sharing, as a running browser holds the plug-in, and closes it after
+//     the N-th box. With --appdata the program sees that APPDATA ("-": none at all). With
 //     --clean-registry-after N the plug-in key is deleted once the N-th box is answered. With
 //     --registration-at-status N the control's registration is read the first time the status
 //     file reads N, and again while each box shows: always after the status, so that a
@@ -22,7 +24,10 @@
 //   setup_driver registry       prints the HKCU "Path" value of the Mozilla plug-in key, or
 //                               <missing>
 //   setup_driver registration   prints "registration <registration>" as it is now
-//   setup_driver clean          deletes the plug-in key
+//   setup_driver entry          prints the product's Programs and Features entry, one
+//                               "name<TAB>value" line a value in a fixed order (numbers in
+//                               decimal), or "entry<TAB><missing>"
+//   setup_driver clean          deletes the plug-in key and the entry
 //   setup_driver appdata        prints the APPDATA of this process
 // <registration> is what a client of the control finds under HKEY_CLASSES_ROOT, each field
 // <missing> when absent: the default value of the class's InprocServer32 key, the class id
@@ -43,6 +48,12 @@ constexpr const wchar_t* kControlServerKey =
 constexpr const wchar_t* kControlProgIdKey = L"QUORVANEOFFLINEC.QuorvaneOfflineCCtrl.1\\CLSID";
 constexpr const wchar_t* kTypeLibraryKey =
     L"TypeLib\\{3D593F0F-42EA-447E-8EB2-C44FD15CE959}\\1.0\\409\\win32";
+constexpr const wchar_t* kEntryKey =
+    L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\QuorvaneOfflineCache";
+constexpr const wchar_t* kEntryTexts[] = {
+    L"DisplayName", L"DisplayVersion",  L"Publisher",           L"InstallLocation",
+    L"DisplayIcon", L"UninstallString", L"QuietUninstallString"};
+constexpr const wchar_t* kEntryNumbers[] = {L"NoModify", L"NoRepair", L"EstimatedSize"};
 
 void print(const std::wstring& text) {
   const int size = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
@@ -60,6 +71,28 @@ std::wstring registryText(HKEY root, const wchar_t* key, const wchar_t* name) {
   const bool found =
       RegGetValueW(root, key, name, RRF_RT_REG_SZ, nullptr, value, &size) == ERROR_SUCCESS;
   return found ? value : L"<missing>";
+}
+
+// The entry's lines; a number of the wrong type reads as <not a DWORD>.
+std::vector<std::wstring> entry() {
+  HKEY key = nullptr;
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, kEntryKey, 0, KEY_READ, &key) != ERROR_SUCCESS) {
+    return {L"entry\t<missing>"};
+  }
+  RegCloseKey(key);
+  std::vector<std::wstring> lines;
+  for (const wchar_t* name : kEntryTexts) {
+    lines.push_back(std::wstring(name) + L"\t" + registryText(HKEY_CURRENT_USER, kEntryKey, name));
+  }
+  for (const wchar_t* name : kEntryNumbers) {
+    DWORD number = 0;
+    DWORD size = sizeof(number);
+    const bool found = RegGetValueW(HKEY_CURRENT_USER, kEntryKey, name, RRF_RT_REG_DWORD, nullptr,
+                                    &number, &size) == ERROR_SUCCESS;
+    lines.push_back(std::wstring(name) + L"\t" +
+                    (found ? std::to_wstring(number) : L"<not a DWORD>"));
+  }
+  return lines;
 }
 
 std::wstring registration() {
@@ -168,6 +201,8 @@ int buttonId(const std::wstring& name) {
   if (name == L"retry") return IDRETRY;
   if (name == L"cancel") return IDCANCEL;
   if (name == L"ok") return IDOK;
+  if (name == L"yes") return IDYES;
+  if (name == L"no") return IDNO;
   return 0;
 }
 
@@ -197,7 +232,7 @@ std::wstring environmentWith(const std::wstring& appData) {
 }
 
 int run(const std::vector<std::wstring>& options) {
-  std::wstring appData, hold, statusFile, registrationStatus;
+  std::wstring appData, hold, statusFile, registrationStatus, entryCommand;
   std::vector<std::wstring> answers;
   int releaseAfter = 0;
   int cleanAfter = 0;
@@ -221,15 +256,22 @@ int run(const std::vector<std::wstring>& options) {
       registrationStatus = value;
     } else if (option == L"--answers") {
       answers = split(value);
+    } else if (option == L"--entry-command") {
+      entryCommand = value;
     } else if (option == L"--timeout-ms") {
       timeout = static_cast<DWORD>(_wtoi(value.c_str()));
     } else {
       return 2;
     }
   }
-  if (i + 1 >= options.size()) return 2;
-  std::wstring commandLine = L"\"" + options[i + 1] + L"\"";
-  if (i + 2 < options.size()) commandLine += L" " + options[i + 2];
+  std::wstring commandLine;
+  if (!entryCommand.empty()) {
+    commandLine = registryText(HKEY_CURRENT_USER, kEntryKey, entryCommand.c_str());
+  } else {
+    if (i + 1 >= options.size()) return 2;
+    commandLine = L"\"" + options[i + 1] + L"\"";
+    if (i + 2 < options.size()) commandLine += L" " + options[i + 2];
+  }
 
   HANDLE held = INVALID_HANDLE_VALUE;
   if (!hold.empty()) {
@@ -320,8 +362,13 @@ int wmain(int argc, wchar_t** argv) {
     print(L"registration\t" + registration());
     return 0;
   }
+  if (command == L"entry") {
+    for (const std::wstring& line : entry()) print(line);
+    return 0;
+  }
   if (command == L"clean") {
     RegDeleteTreeW(HKEY_CURRENT_USER, kPluginKey);
+    RegDeleteTreeW(HKEY_CURRENT_USER, kEntryKey);
     return 0;
   }
   if (command == L"appdata") {

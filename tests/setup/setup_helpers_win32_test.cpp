@@ -1,6 +1,7 @@
 // The setup program's helpers on the real system (run under Wine): INI values through the
 // narrow interfaces and their 1280-byte buffer, registry values with keys created on the way,
-// the version decision and command line, the in-place copy and the database it keeps.
+// the version decision and command line (the uninstall words too), drive roots, the in-place
+// copy, the database it keeps and the replacement that keeps the old store with its journal.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -11,9 +12,12 @@
 #include <vector>
 
 #include "setup/file_copy.h"
+#include "setup/folders.h"
 #include "setup/ini_helper.h"
 #include "setup/installed_database.h"
 #include "setup/registry_values.h"
+#include "setup/setup_command.h"
+#include "setup/store_replacement.h"
 #include "setup/version_decision.h"
 
 namespace setup {
@@ -57,6 +61,18 @@ class SetupFolder : public ::testing::Test {
     RemoveDirectoryW(folder_.c_str());
   }
   std::wstring path(const std::wstring& name) const { return folder_ + L"\\" + name; }
+  // The names of the files in the folder, sorted.
+  std::vector<std::wstring> files() const {
+    std::vector<std::wstring> names;
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW(path(L"*").c_str(), &found);
+    do {
+      if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(found.cFileName);
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+    std::sort(names.begin(), names.end());
+    return names;
+  }
 
   std::wstring folder_;
 };
@@ -192,10 +208,50 @@ TEST(VersionDecisionTest, SilentOnlyForTheExactWord) {
         Case{L"\"C:\\a b\\PluginSetup.exe\" Silence", L"Silence", false},
         Case{L"PluginSetup.exe", L"", false}, Case{L"\"PluginSetup.exe\"", L"", false},
         Case{L"PluginSetup.exe silence x", L"silence x", false},
-        Case{L"PluginSetup.exe\tsilence", L"silence", true}}) {
+        Case{L"PluginSetup.exe\tsilence", L"silence", true},
+        // A quoted name followed at once by the argument.
+        Case{L"\"D:\\pkg\\PluginSetup.exe\"silence", L"silence", true}}) {
     const std::wstring arguments = argumentText(c.commandLine);
     EXPECT_EQ(arguments, c.arguments) << narrow(c.commandLine, CP_UTF8);
     EXPECT_EQ(isSilent(arguments), c.silent) << narrow(c.commandLine, CP_UTF8);
+  }
+}
+
+TEST(SetupCommandTest, UninstallTakesSilenceAndPurgeInAnyOrder) {
+  using Action = SetupCommand::Action;
+  struct Case {
+    const wchar_t* arguments;
+    Action action;
+    bool silent;
+    bool purge;
+  };
+  for (const Case& c : {Case{L"", Action::kInstall, false, false},
+                        Case{L" silence ", Action::kInstall, true, false},
+                        Case{L"silence uninstall", Action::kInstall, false, false},
+                        Case{L"uninstall", Action::kUninstall, false, false},
+                        Case{L"  uninstall\tsilence ", Action::kUninstall, true, false},
+                        Case{L"uninstall purge silence", Action::kUninstall, true, true},
+                        Case{L"uninstall purge", Action::kUninstall, false, true},
+                        Case{L"Uninstall", Action::kInstall, false, false},
+                        Case{L"uninstall silent", Action::kUnknown, false, false},
+                        Case{L"uninstall silence now", Action::kUnknown, true, false}}) {
+    const SetupCommand command = parseSetupCommand(c.arguments);
+    EXPECT_EQ(command.action, c.action) << narrow(c.arguments, CP_UTF8);
+    EXPECT_EQ(command.silent, c.silent) << narrow(c.arguments, CP_UTF8);
+    EXPECT_EQ(command.purge, c.purge) << narrow(c.arguments, CP_UTF8);
+  }
+}
+
+TEST(FoldersTest, DriveRootOfDrivesAndShares) {
+  struct Case {
+    const wchar_t* folder;
+    const wchar_t* root;
+  };
+  for (const Case& c : {Case{L"D:", L"D:\\"}, Case{L"D:\\pkg\\安装包", L"D:\\"},
+                        Case{L"\\\\server\\share", L"\\\\server\\share\\"},
+                        Case{L"\\\\server\\share\\pkg", L"\\\\server\\share\\"},
+                        Case{L"\\\\server", L""}, Case{L"pkg", L""}, Case{L"", L""}}) {
+    EXPECT_EQ(driveRoot(c.folder), c.root) << narrow(c.folder, CP_UTF8);
   }
 }
 
@@ -218,15 +274,7 @@ TEST_F(CopyTest, ReplacesTheTargetOrLeavesItWhole) {
   EXPECT_TRUE(copyReplacing(path(L"new.dll"), path(L"target.dll")));
   EXPECT_EQ(readFile(path(L"target.dll")), "new content");
   // No temporary file stays behind.
-  std::vector<std::wstring> left;
-  WIN32_FIND_DATAW found;
-  HANDLE search = FindFirstFileW(path(L"*").c_str(), &found);
-  do {
-    if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) left.push_back(found.cFileName);
-  } while (FindNextFileW(search, &found));
-  FindClose(search);
-  std::sort(left.begin(), left.end());
-  EXPECT_EQ(left, (std::vector<std::wstring>{L"new.dll", L"target.dll"}));
+  EXPECT_EQ(files(), (std::vector<std::wstring>{L"new.dll", L"target.dll"}));
 }
 
 using DatabaseTest = SetupFolder;
@@ -249,6 +297,46 @@ TEST_F(DatabaseTest, KeepsOnlyAHealthyStoreOfTheShippedShape) {
   EXPECT_FALSE(keepInstalledDatabase(path(L"damaged.db"), shipped, sqlite));
   // Without SQLite nothing can be checked, and the shipped store goes in.
   EXPECT_FALSE(keepInstalledDatabase(path(L"same.db"), shipped, path(L"no-sqlite3.dll")));
+}
+
+using StoreReplacementTest = SetupFolder;
+
+// The old store and its journal go aside together, as one generation, and nothing of them stays
+// beside the new store; a held store is left as it was.
+TEST_F(StoreReplacementTest, KeepsTheOldStoreWithItsJournalAsOneGeneration) {
+  writeFile(path(L"shipped.db"), "shipped");
+  writeFile(path(L"ofcache.db"), "damaged");
+  writeFile(path(L"ofcache.db-journal"), "its journal");
+  ASSERT_TRUE(replaceStore(path(L"shipped.db"), path(L"ofcache.db")));
+  EXPECT_EQ(readFile(path(L"ofcache.db")), "shipped");
+  EXPECT_EQ(readFile(path(L"ofcache.db.bak")), "damaged");
+  EXPECT_EQ(readFile(path(L"ofcache.db.bak-journal")), "its journal");
+  EXPECT_EQ(GetFileAttributesW(path(L"ofcache.db-journal").c_str()), INVALID_FILE_ATTRIBUTES);
+
+  // The next replacement keeps only the newest generation, without the older one's journal.
+  writeFile(path(L"ofcache.db"), "second");
+  ASSERT_TRUE(replaceStore(path(L"shipped.db"), path(L"ofcache.db")));
+  EXPECT_EQ(readFile(path(L"ofcache.db.bak")), "second");
+  EXPECT_EQ(GetFileAttributesW(path(L"ofcache.db.bak-journal").c_str()), INVALID_FILE_ATTRIBUTES);
+
+  writeFile(path(L"ofcache.db"), "in use");
+  writeFile(path(L"ofcache.db-journal"), "live journal");
+  HANDLE held = CreateFileW(path(L"ofcache.db").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                            OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  EXPECT_FALSE(replaceStore(path(L"shipped.db"), path(L"ofcache.db")));
+  CloseHandle(held);
+  EXPECT_EQ(readFile(path(L"ofcache.db")), "in use");
+  EXPECT_EQ(readFile(path(L"ofcache.db-journal")), "live journal");
+  EXPECT_EQ(readFile(path(L"ofcache.db.bak")), "second");
+
+  // A journal whose store is gone is not rolled into the new one.
+  DeleteFileW(path(L"ofcache.db").c_str());
+  ASSERT_TRUE(replaceStore(path(L"shipped.db"), path(L"ofcache.db")));
+  EXPECT_EQ(readFile(path(L"ofcache.db")), "shipped");
+  EXPECT_EQ(GetFileAttributesW(path(L"ofcache.db-journal").c_str()), INVALID_FILE_ATTRIBUTES);
+
+  EXPECT_EQ(files(), (std::vector<std::wstring>{L"ofcache.db", L"ofcache.db.bak", L"shipped.db"}));
 }
 
 }  // namespace

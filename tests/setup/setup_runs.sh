@@ -6,7 +6,8 @@
 # (installed_page.js, run by cscript) through the registered control, and the installed plug-in
 # loaded from the registry value by ofcache.exe as a browser, on the one installed store.
 #   setup_runs.sh CASE WORK PREFIX RUNNER DRIVER DIST OFCACHE
-# CASE: silent | chinese | versions | in-use-silent | in-use-interactive | no-control-folder
+# CASE: silent | chinese | versions | in-use-silent | in-use-interactive | no-control-folder |
+#       drive-root | hot-journal | uninstall
 # Every case starts from a cleaned state: no per-user plug-in folder, no drive-root folder, no
 # registry value, no registered control, a fresh copy of dist/ in a folder with a Chinese name on
 # drive C:.
@@ -81,6 +82,7 @@ cleanup() {
     status=1
   fi
   rm -rf "$drive_c/setup-tests" "$appdata/Quorvane" "$drive_c/Quorvane"
+  rm -f "$prefix/dosdevices/q:"
   win "$driver" clean
   exit "$status"
 }
@@ -138,6 +140,17 @@ page() {
 # The installed plug-in, loaded from $plugin by ofcache.exe as a browser.
 npapi() { win "$ofcache" run --via npapi --plugin "$plugin" | tr -d '\r'; }
 
+# SQLite's own check of a store, run from outside as a helpdesk would.
+integrity() { python3 -c 'import sqlite3,sys; print(sqlite3.connect(sys.argv[1]).execute("pragma integrity_check").fetchone()[0])' "$1"; }
+# Every row of the items table, bytes as stored, in one text for comparing.
+rows_of() {
+  python3 -c 'import sqlite3,sys
+db = sqlite3.connect(sys.argv[1])
+db.text_factory = bytes
+for row in db.execute("select id, key, value, domain, timeout, issession from offline_cache order by id"):
+    print(repr(row))' "$1"
+}
+entry() { win "$driver" entry | tr -d '\r'; }
 done_box=$'box\t\t2\t安装成功\t提示\t安装完成，请重新打开浏览器。'
 in_use_text='插件正在使用中，请关闭浏览器后重试！\r\n注：如果取消，本次登录将无法使用"浏览器打开客户端聊天"的相关功能。\r\n'
 in_use_box=$'box\t\t3\t正在安装\t提示\t'$in_use_text
@@ -236,10 +249,18 @@ for key, value in db.execute("select key, value from offline_cache"
     fail "the update lost the page's item: $(cat "$work/kept-page.out")"
   [ "$(registration)" = "$registered" ] || fail "after the update: registered as $(registration)"
   head -c 8192 /dev/urandom >"$plugin_folder/ofcache.db"
+  head -c 4096 /dev/urandom >"$plugin_folder/ofcache.db-journal"
+  cp "$plugin_folder/ofcache.db" "$work/damaged.db"
   set_version "$setup_folder/Plugin.ini" 9.9.10
   run_setup damaged --answers ok -- "$setup_exe" silence
   cmp -s "$setup_folder/ofcache.db" "$plugin_folder/ofcache.db" ||
     fail "a damaged store was not replaced"
+  # The old store stays beside it for the helpdesk, and no journal of it beside the new one
+  # (SQLite's own check discards a journal that is none of its own; one it cannot reach goes
+  # along as ofcache.db.bak-journal, as the unit suite shows).
+  [ ! -e "$plugin_folder/ofcache.db-journal" ] || fail "the damaged store's journal stayed"
+  cmp -s "$work/damaged.db" "$plugin_folder/ofcache.db.bak" || fail "no ofcache.db.bak kept"
+  [ "$(integrity "$plugin_folder/ofcache.db")" = ok ] || fail "the new store is not sound"
   rm "$plugin_folder/ofcache.db"
   python3 -c 'import sqlite3,sys; sqlite3.connect(sys.argv[1]).execute("create table items (k, v)")' \
     "$plugin_folder/ofcache.db"
@@ -247,7 +268,7 @@ for key, value in db.execute("select key, value from offline_cache"
   run_setup other-shape --answers ok -- "$setup_exe" silence
   cmp -s "$setup_folder/ofcache.db" "$plugin_folder/ofcache.db" ||
     fail "a store of another shape was not replaced"
-  echo "an update kept the stored item; a damaged store and one of another shape were replaced"
+  echo "an update kept the stored item; a damaged store (kept as ofcache.db.bak with its journal) and one of another shape were replaced"
   ;;
 
 chinese)
@@ -358,6 +379,164 @@ no-control-folder)
   [ "$(registry)" = "<missing>" ] || fail "registry written"
   [ ! -e "$appdata/Quorvane" ] || fail "per-user folder made"
   echo "permission box shown, nothing installed"
+  ;;
+
+drive-root)
+  # A package at the root of a drive (a USB stick): drive Q: of the prefix is a folder of drive C:.
+  usb=$tests_root/usb
+  drive=$prefix/dosdevices/q:
+  fresh
+  rm -rf "$setup_folder"
+  mkdir -p "$usb"
+  cp -r "$dist"/. "$usb"
+  ln -sfn "$usb" "$drive"
+  usb_control='Q:\ActiveX\QuorvaneOfflineCache.ocx'
+  status_ini='Q:\ActiveX\ofcache.ini'
+  usb_registered=$'registration\t'$usb_control$'\t'$control_class$'\t'$usb_control
+  for arguments in silence ""; do
+    rm -rf "$appdata/Quorvane" "$usb/ActiveX" "$usb/Quorvane"
+    win "$driver" clean
+    run_setup drive-root --answers ok -- 'Q:\PluginSetup.exe' "$arguments"
+    expect_report drive-root "$done_box"$'\n'"$exit_line"$'\n'
+    [ "$(registration)" = "$usb_registered" ] || fail "'$arguments': registered as $(registration)"
+    cmp -s "$usb/npQuorvaneOfflineCache.dll" "$plugin_folder/npQuorvaneOfflineCache.dll" ||
+      fail "'$arguments': the plug-in was not installed"
+    [ -d "$usb/Quorvane" ] || fail "'$arguments': no Quorvane folder at the drive root"
+    echo "Q:\\PluginSetup.exe '$arguments': $(registration | cut -f2), Path=$(registry)"
+    unregister_control || fail "the control stays registered"
+  done
+  # Read-only media: the drive root's folder cannot be made, and the installation goes on.
+  rm -rf "$appdata/Quorvane" "$usb/ActiveX" "$usb/Quorvane"
+  ln -s /nonexistent/quorvane-root "$usb/Quorvane"
+  win "$driver" clean
+  run_setup drive-root-read-only --answers ok -- 'Q:\PluginSetup.exe' silence
+  expect_report drive-root-read-only "$done_box"$'\n'"$exit_line"$'\n'
+  [ "$(registration)" = "$usb_registered" ] || fail "read-only root: registered as $(registration)"
+  cmp -s "$usb/ofcache.db" "$plugin_folder/ofcache.db" || fail "read-only root: nothing installed"
+  echo "without a Quorvane folder at the drive root: installed, $(registration | cut -f2)"
+  ;;
+
+hot-journal)
+  # A browser killed inside a write that had already spilled pages into the store: the update
+  # must let SQLite roll the write back, keep every committed item and leave no journal.
+  fresh
+  run_setup install --answers ok -- "$setup_exe" silence
+  plugin=$(registry)
+  for i in $(seq 400); do printf '["setLocalItem", "item-%d", "保存的值 %d", true, 0]\n' "$i" "$i"; done |
+    npapi >"$work/stored.out"
+  [ "$(grep -c '"result":true' "$work/stored.out")" = 400 ] || fail "the items were not stored"
+  rows_of "$plugin_folder/ofcache.db" >"$work/committed.rows"
+  cp "$plugin_folder/ofcache.db" "$work/committed.db"
+  python3 -c 'import os,signal,sqlite3,sys
+db = sqlite3.connect(sys.argv[1], isolation_level=None)
+db.execute("pragma cache_size=2")
+db.execute("begin")
+db.execute("update offline_cache set value = ?", ("x" * 3000,))
+os.kill(os.getpid(), signal.SIGKILL)' "$plugin_folder/ofcache.db" || true
+  [ -s "$plugin_folder/ofcache.db-journal" ] || fail "the killed writer left no journal"
+  ! cmp -s "$work/committed.db" "$plugin_folder/ofcache.db" || fail "the writer spilled no page"
+  set_version "$setup_folder/Plugin.ini" 9.9.9
+  run_setup update --answers ok -- "$setup_exe" silence
+  expect_report update "$done_box"$'\n'"$exit_line"$'\n'
+  [ ! -e "$plugin_folder/ofcache.db-journal" ] || fail "the journal stayed beside the store"
+  [ ! -e "$plugin_folder/ofcache.db.bak" ] || fail "the recovered store was replaced"
+  [ "$(integrity "$plugin_folder/ofcache.db")" = ok ] || fail "the store is not sound"
+  rows_of "$plugin_folder/ofcache.db" >"$work/kept.rows"
+  diff -q "$work/committed.rows" "$work/kept.rows" >/dev/null || fail "committed items changed"
+  printf '%s\n' '["getLocalItem", "item-400", true]' | npapi >"$work/read.out"
+  grep -q '"result":"保存的值 400"' "$work/read.out" || fail "the plug-in reads $(cat "$work/read.out")"
+  echo "hot journal rolled back by the update: $(wc -l <"$work/kept.rows") of 400 items kept, integrity $(integrity "$plugin_folder/ofcache.db"), no journal, no replacement"
+  ;;
+
+uninstall)
+  fresh
+  run_setup install --answers ok -- "$setup_exe" silence
+  plugin=$(registry)
+  # The entry as Programs and Features reads it; its size counts the installed files.
+  bytes=$(cat "$plugin_folder"/* "$control_folder"/* | wc -c)
+  expected_entry="DisplayName	Dremlock浏览器插件
+DisplayVersion	$(tr -d '\r' <"$setup_folder/Plugin.ini" | sed -n 's/^Version=//p')
+Publisher	Quorvane
+InstallLocation	$(to_windows "$setup_folder")
+DisplayIcon	$setup_exe
+UninstallString	\"$setup_exe\" uninstall
+QuietUninstallString	\"$setup_exe\" uninstall silence
+NoModify	1
+NoRepair	1
+EstimatedSize	$(((bytes + 1023) / 1024))"
+  diff -u --label expected --label entry <(echo "$expected_entry") <(entry) ||
+    fail "the Programs and Features entry differs"
+  entry
+  printf '%s\n' '["setLocalItem", "kept", "用户的数据", true, 0]' | npapi >/dev/null
+  set_version "$setup_folder/Plugin.ini" 9.9.9
+  run_setup update --answers ok -- "$setup_exe" silence
+  [ "$(entry | sed -n 's/^DisplayVersion\t//p')" = 9.9.9 ] || fail "the update kept the old version"
+
+  installed_state() {
+    echo "per-user: $(listing "$plugin_folder")"
+    echo "ActiveX: $(listing "$control_folder")"
+    echo "Path=$(registry)"
+    registration
+    entry
+  }
+  installed_state >"$work/installed.state"
+  unchanged() {
+    installed_state >"$work/now.state"
+    diff -u --label installed --label "$1" "$work/installed.state" "$work/now.state" ||
+      fail "$1 changed the installed product"
+  }
+  # The status in the control folder's ofcache.ini stays 2 until the folder goes.
+  confirm_box=$'box\t\t2\t正在卸载\t提示\t确定要卸载Quorvane浏览器插件吗？\\r\\n您保存的离线数据将保留在本机。'
+  removed_box=$'box\t\t-\t卸载成功\t提示\t卸载完成，您保存的离线数据仍保留在本机。'
+  in_use_uninstall_box=$'box\t\t2\t正在卸载\t提示\t'$in_use_text
+  dll=$(to_windows "$plugin_folder")\\npQuorvaneOfflineCache.dll
+
+  # Declined, held silently, held and cancelled, and held past the control's unregistration
+  # (its folder's ofcache.ini open): each leaves the product installed and registered.
+  run_setup declined --answers no -- "$setup_exe" uninstall
+  expect_report declined "$confirm_box"$'\n'"$exit_line"$'\n'
+  unchanged "declining"
+  run_setup held-silent --hold "$dll" --release-after 99 -- "$setup_exe" "uninstall silence"
+  expect_report held-silent "$exit_line"$'\n'
+  unchanged "a silent uninstall while the plug-in is held"
+  run_setup held-cancel --hold "$dll" --release-after 99 --answers yes,cancel -- "$setup_exe" uninstall
+  expect_report held-cancel "$confirm_box"$'\n'"$in_use_uninstall_box"$'\n'"$exit_line"$'\n'
+  unchanged "cancelling while the plug-in is held"
+  run_setup held-late --hold "$(to_windows "$control_folder")\\ofcache.ini" --release-after 99 \
+    -- "$setup_exe" "uninstall silence"
+  expect_report held-late "$exit_line"$'\n'
+  unchanged "an uninstall that failed after unregistering the control"
+  echo "declined, held (silent, cancelled) and failing late: the product stayed installed and registered"
+
+  # Retry once the browser has closed: removed, the user's store kept.
+  run_setup held-retry --hold "$dll" --release-after 2 --answers yes,retry,ok -- "$setup_exe" uninstall
+  expect_report held-retry "$confirm_box"$'\n'"$in_use_uninstall_box"$'\n'"$removed_box"$'\n'"$exit_line"$'\n'
+  removed_state() {
+    [ "$(listing "$plugin_folder")" = "./ofcache.db " ] || fail "$1: per-user folder holds $(listing "$plugin_folder")"
+    [ ! -e "$control_folder" ] || fail "$1: the control folder holds $(listing "$control_folder")"
+    [ ! -e "$drive_c/Quorvane" ] || fail "$1: the drive root's folder stayed"
+    [ "$(registry)" = "<missing>" ] || fail "$1: Path=$(registry)"
+    [ "$(registration)" = "$unregistered" ] || fail "$1: still registered: $(registration)"
+    [ "$(entry)" = $'entry\t<missing>' ] || fail "$1: the entry stayed"
+  }
+  removed_state "uninstall"
+  echo "uninstall left: per-user $(listing "$plugin_folder")| setup folder $(listing "$setup_folder" | tr ' ' '\n' | grep -c .) shipped files | $(registration) | Path=$(registry) | $(entry)"
+
+  # A new installation finds the user's items.
+  run_setup reinstall --answers ok -- "$setup_exe" silence
+  printf '%s\n' '["getLocalItem", "kept", true]' | npapi >"$work/reinstalled.out"
+  grep -q '"result":"用户的数据"' "$work/reinstalled.out" ||
+    fail "after reinstalling the plug-in reads $(cat "$work/reinstalled.out")"
+  echo "reinstalled: the item stored before the uninstall reads back"
+
+  # Silently through the entry's own command, then a purge of what is left.
+  run_setup quiet --entry-command QuietUninstallString
+  expect_report quiet "$exit_line"$'\n'
+  removed_state "the entry's QuietUninstallString"
+  run_setup purge -- "$setup_exe" "uninstall silence purge"
+  expect_report purge "$exit_line"$'\n'
+  [ ! -e "$appdata/Quorvane" ] || fail "purge left $(find "$appdata/Quorvane")"
+  echo "QuietUninstallString removed the product silently; purge removed the store and its folders"
   ;;
 
 *)

@@ -32,7 +32,7 @@ class Pe:
         pe = struct.unpack_from("<I", data, 0x3C)[0]
         if data[pe:pe + 4] != b"PE\0\0":
             raise ValueError("no PE signature")
-        self.machine, sections, _, _, _, optional_size, self.characteristics = \
+        self.machine, sections, _, symbols, symbol_count, optional_size, self.characteristics = \
             struct.unpack_from("<HHIIIHH", data, pe + 4)
         optional = pe + 24
         self.magic = struct.unpack_from("<H", data, optional)[0]
@@ -42,9 +42,17 @@ class Pe:
         self.directories = [struct.unpack_from("<II", data, directories + 8 * i)
                             for i in range(struct.unpack_from("<I", data, optional + 92)[0])]
         self.sections = []
+        self.section_names = []
         table = optional + optional_size
+        # Names longer than eight bytes stand in the symbol table's strings as "/offset".
+        strings = symbols + 18 * symbol_count
         for i in range(sections):
-            _, vsize, rva, raw_size, raw = struct.unpack_from("<8sIIII", data, table + 40 * i)
+            name, vsize, rva, raw_size, raw = struct.unpack_from("<8sIIII", data, table + 40 * i)
+            name = name.rstrip(b"\0").decode("ascii", "replace")
+            if name.startswith("/") and symbols:
+                start = strings + int(name[1:])
+                name = data[start:data.index(b"\0", start)].decode("ascii", "replace")
+            self.section_names.append(name)
             self.sections.append((rva, max(vsize, raw_size), raw))
 
     def offset(self, rva):
@@ -78,6 +86,8 @@ class Pe:
     def resources(self):
         """{(type, id, language): bytes} for resources named by numbers."""
         base_rva, _ = self.directories[2]
+        if not base_rva:
+            return {}
         base = self.offset(base_rva)
         found = {}
 

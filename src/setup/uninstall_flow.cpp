@@ -1,0 +1,91 @@
+#include "setup/uninstall_flow.h"
+
+#include <string>
+
+#include "setup/dialogue.h"
+#include "setup/folders.h"
+
+namespace setup {
+namespace {
+
+const std::wstring kConfirmText =
+    L"确定要卸载Quorvane浏览器插件吗？\r\n您保存的离线数据将保留在本机。";
+const std::wstring kConfirmPurgeText =
+    L"确定要卸载Quorvane浏览器插件，并删除您保存的全部离线数据吗？";
+const std::wstring kDoneText = L"卸载完成，您保存的离线数据仍保留在本机。";
+const std::wstring kDonePurgeText = L"卸载完成，离线数据已删除。";
+const std::wstring kFailedText = L"卸载失败，插件保持原样，请稍后重试。";
+const std::wstring kNoFolderText = L"卸载失败，无法找到当前用户的插件文件夹。";
+const std::wstring kUnknownText = L"无法识别的参数，请使用：uninstall [silence] [purge]";
+
+}  // namespace
+
+UninstallFlow::UninstallFlow(HWND window, SetupCommand command)
+    : window_(window), command_(command) {}
+
+void UninstallFlow::Form_Load() {
+  ShowWindow(window_, SW_HIDE);
+  const std::wstring folder = setupFolder();
+  const std::wstring appData = applicationDataVariable();
+  if (command_.action == SetupCommand::Action::kUnknown || folder.empty() || appData.empty()) {
+    if (!command_.silent) {
+      showMessage(command_.action == SetupCommand::Action::kUnknown ? kUnknownText : kNoFolderText,
+                  MB_OK | MB_ICONINFORMATION, kNoticeTitle);
+    }
+    close();
+    return;
+  }
+  folders_.setup = folder + L"\\";
+  folders_.control = folders_.setup + L"ActiveX\\";
+  folders_.plugin = appData + L"\\Quorvane\\Plugin\\";
+  cmdInstall_Click();
+}
+
+void UninstallFlow::cmdInstall_Click() {
+  SetWindowTextW(window_, L"正在卸载");
+  if (!command_.silent && !confirmed_) {
+    if (showMessage(command_.purge ? kConfirmPurgeText : kConfirmText, MB_YESNO | MB_ICONQUESTION,
+                    kNoticeTitle) != IDYES) {
+      close();
+      return;
+    }
+    confirmed_ = true;
+  }
+  switch (removeProduct(folders_, command_.purge)) {
+    case Removal::kRemoved:
+      SetWindowTextW(window_, L"卸载成功");
+      if (command_.silent) {
+        close();
+        return;
+      }
+      showMessage(command_.purge ? kDonePurgeText : kDoneText, MB_OK, kNoticeTitle);
+      SetTimer(window_, kCloseTimer, kCloseMilliseconds, nullptr);
+      return;
+    case Removal::kInUse:
+      if (!command_.silent && showMessage(kInUseText, MB_RETRYCANCEL, kNoticeTitle) == IDRETRY) {
+        SetTimer(window_, kRetryTimer, kRetryMilliseconds, nullptr);
+        return;
+      }
+      break;
+    case Removal::kFailed:
+      if (!command_.silent) showMessage(kFailedText, MB_OK | MB_ICONINFORMATION, kNoticeTitle);
+      break;
+  }
+  close();
+}
+
+void UninstallFlow::timRetry_Timer() {
+  KillTimer(window_, kRetryTimer);
+  cmdInstall_Click();
+}
+
+void UninstallFlow::timClose_Timer() {
+  KillTimer(window_, kCloseTimer);
+  close();
+}
+
+void UninstallFlow::close() {
+  closeWindow(window_);
+}
+
+}  // namespace setup
