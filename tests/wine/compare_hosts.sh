@@ -2,8 +2,10 @@
 # Runs one scenario of JSON lines through the native script host and through ofcache.exe under
 # Wine, each on a fresh store of its own with the same options, and fails unless both answer
 # every line, and answer it alike.
-#   compare_hosts.sh [--plugin DLL | --control OCX] SCENARIO WORKDIR NATIVE_HOST EMULATOR...
-#                    WINDOWS_HOST -- OPTION...
+#   compare_hosts.sh [--expected ANSWERS] [--plugin DLL | --control OCX] SCENARIO WORKDIR
+#                    NATIVE_HOST EMULATOR... WINDOWS_HOST -- OPTION...
+# With --expected, every host must give the scenario's reviewed expected answers, so that a fault
+# of the core that all hosts share fails too.
 # The stores lie below a folder with a Chinese name, so that the Windows host's command line,
 # database path and INI path all carry text outside ASCII.
 # With --plugin, ofcache.exe also runs the scenario a third way, as a browser through the real
@@ -17,6 +19,11 @@
 # answers (the machine identity, the companion programs): ofcache.exe's answers are then the reference.
 set -euo pipefail
 
+expected_answers=
+if [ "$1" = --expected ]; then
+  expected_answers=$2
+  shift 2
+fi
 plugin=
 control=
 if [ "$1" = --plugin ]; then
@@ -47,11 +54,8 @@ rm -rf "$work"
 stores="$work/用户"
 mkdir -p "$stores"
 
-# Wine shows the Unix root as drive Z:.
-windows_path() {
-  local path=$1
-  printf 'Z:%s' "${path//\//\\}"
-}
+# shellcheck source=wine_paths.sh
+. "$(dirname "$0")/wine_paths.sh"
 
 sides=()
 if [ "$native" != - ]; then
@@ -76,12 +80,10 @@ if [ -n "$plugin" ] || [ -n "$control" ]; then
   third=$([ -n "$plugin" ] && echo plugin || echo control)
   sides+=("$third")
   # The prefix's own folders, as the plug-in finds them.
-  appdata=$("${windows[@]:0:${#windows[@]}-1}" cmd /c 'echo %APPDATA%' | tr -d '\r')
-  plugin_store="$appdata\\Quorvane\\Plugin"
-  plugin_store_unix=$("${windows[@]:0:${#windows[@]}-1}" winepath -u "$plugin_store" | tr -d '\r')
-  rm -rf "$plugin_store_unix"
-  trap 'rm -rf "$plugin_store_unix"' EXIT
-  "${windows[@]}" init "$plugin_store"
+  plugin_store_paths "${windows[@]:0:${#windows[@]}-1}"
+  rm -rf "$store_unix"
+  trap 'rm -rf "$store_unix"' EXIT
+  "${windows[@]}" init "$store"
   # The element gets the host's --domain as its DoMain parameter; the rest is the system's.
   if [ -n "$plugin" ]; then
     plugin_options=(--via npapi --plugin "$(windows_path "$plugin")")
@@ -102,6 +104,16 @@ for side in "${sides[@]}"; do
     exit 1
   fi
 done
+if [ -n "$expected_answers" ]; then
+  for side in "${sides[@]}"; do
+    if ! diff -u --label expected --label "$side" "$expected_answers" "$work/$side.out"; then
+      echo "the $side host's answers differ from $expected_answers" >&2
+      exit 1
+    fi
+  done
+  echo "$expected answers as expected (${sides[*]})"
+  exit 0
+fi
 for side in "${sides[@]:1}"; do
   if ! diff -u --label "${sides[0]}" --label "$side" "$work/${sides[0]}.out" "$work/$side.out"; then
     echo "the $side host answers differently" >&2

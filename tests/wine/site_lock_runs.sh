@@ -22,17 +22,13 @@ fail() {
   echo "FAIL: $*" >&2
   exit 1
 }
-windows_path() {
-  local path=$1
-  printf 'Z:%s' "${path//\//\\}"
-}
+# shellcheck source=wine_paths.sh
+. "$(dirname "$0")/wine_paths.sh"
 [ -x "$native" ] || fail "no native host at $native: build the native preset first"
 
 rm -rf "$work"
 mkdir -p "$work"
-appdata=$("${emulator[@]}" cmd /c 'echo %APPDATA%' | tr -d '\r')
-store="$appdata\\Quorvane\\Plugin"
-store_unix=$("${emulator[@]}" winepath -u "$store" | tr -d '\r')
+plugin_store_paths "${emulator[@]}"
 control_path=$(windows_path "$control")
 cleanup() {
   rm -rf "$store_unix"

@@ -18,11 +18,8 @@ here=$(cd "$(dirname "$0")" && pwd)
 rm -rf "$work"
 mkdir -p "$work"
 
-# Wine shows the Unix root as drive Z:.
-windows_path() {
-  local path=$1
-  printf 'Z:%s' "${path//\//\\}"
-}
+# shellcheck source=../wine_paths.sh
+. "$(dirname "$0")/../wine_paths.sh"
 fail() {
   echo "$*" >&2
   exit 1
@@ -58,9 +55,7 @@ export_keys() {
 }
 
 # The store the control finds: the prefix user's own, prepared fresh and removed afterwards.
-appdata=$("${emulator[@]}" cmd /c 'echo %APPDATA%' | tr -d '\r')
-store="$appdata\\Quorvane\\Plugin"
-store_unix=$("${emulator[@]}" winepath -u "$store" | tr -d '\r')
+plugin_store_paths "${emulator[@]}"
 rm -rf "$store_unix"
 trap 'rm -rf "$store_unix"' EXIT
 "${emulator[@]}" "$host" init "$store" >/dev/null
