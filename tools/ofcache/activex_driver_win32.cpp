@@ -16,11 +16,8 @@
 #include "answer_line.h"
 #include "box_watcher.h"
 #include "captured_output.h"
-#include "desktop/update_state.h"
 #include "driver_lines.h"
 #include "platform/code_pages.h"
-#include "platform/platform.h"
-#include "store/cache_store.h"
 
 namespace ofc {
 namespace {
@@ -33,25 +30,6 @@ constexpr CLSID kControlClassId = {
 constexpr DWORD kSafeOptions =
     INTERFACESAFE_FOR_UNTRUSTED_CALLER | INTERFACESAFE_FOR_UNTRUSTED_DATA;
 constexpr RECT kPlace = {10, 10, 110, 60};
-
-// A line the driver could not hand to the control: reported as {"ok": false, "error": ...}.
-struct BadLine : std::runtime_error {
-  using std::runtime_error::runtime_error;
-};
-
-// The control broke the interface: the driver stops with what was seen.
-struct Broken : std::runtime_error {
-  using std::runtime_error::runtime_error;
-};
-
-void expect(bool condition, const std::string& what) {
-  if (!condition) throw Broken(what);
-}
-
-std::wstring wide(const std::string& text) {
-  const std::u16string utf16 = utf8ToUtf16(text);
-  return std::wstring(utf16.begin(), utf16.end());
-}
 
 std::string utf8(const wchar_t* text, size_t length) {
   return utf16ToUtf8(std::u16string(text, text + length));
@@ -144,7 +122,7 @@ std::string failureText(HRESULT hr) {
   }
 }
 
-class Driver {
+class Driver : private DirectiveSession {
  public:
   explicit Driver(const HostOptions& options);
   ~Driver();
@@ -154,6 +132,13 @@ class Driver {
   std::string handleLine(const std::string& line);
 
  private:
+  // The directives on the real control: its properties through IDispatch.
+  void advanceSeconds(int64_t seconds) override { waitOutSeconds(seconds); }
+  void answerBoxesWith(int button) override { boxes_.answerWith(button); }
+  void writeUpdateStatus(int status) override { writeUserStoreStatus(status); }
+  bool getProperty(const std::string& name, Json& result) override;
+  bool setProperty(const std::string& name, const Json& value) override;
+
   void create(const HostOptions& options);
   void askSafety();
   DISPID idOf(const std::string& name);
@@ -316,6 +301,18 @@ std::string Driver::lastError() {
   return text.get<std::string>();
 }
 
+bool Driver::getProperty(const std::string& name, Json& result) {
+  Arguments none;
+  return SUCCEEDED(invoke(name, DISPATCH_PROPERTYGET, none, result));
+}
+
+bool Driver::setProperty(const std::string& name, const Json& value) {
+  Arguments argument;
+  argument.add(value);
+  Json none;
+  return SUCCEEDED(invoke(name, DISPATCH_PROPERTYPUT, argument, none));
+}
+
 std::string Driver::handleLine(const std::string& line) {
   Json answer;
   CapturedOutput output;
@@ -326,33 +323,8 @@ std::string Driver::handleLine(const std::string& line) {
     Json result = nullptr;
     bool ok = true;
     std::string failure;
-    if (!name.empty() && name[0] == '#') {
-      if (name == "#advance" && args.size() == 1 && args[0].is_number_integer() &&
-          args[0].get<long long>() >= 0) {
-        // The control keeps the system's time: the driver lets it pass.
-        Sleep(static_cast<DWORD>(args[0].get<long long>() * 1000));
-      } else if (name == "#get" && args.size() == 1 && args[0] == "DoMain") {
-        Arguments none;
-        const HRESULT hr = invoke("DoMain", DISPATCH_PROPERTYGET, none, result);
-        expect(SUCCEEDED(hr), "reading DoMain failed with " + hex(hr));
-      } else if (name == "#set" && args.size() == 2 && args[0] == "DoMain") {
-        Arguments value;
-        value.add(args[1]);
-        Json none;
-        const HRESULT hr = invoke("DoMain", DISPATCH_PROPERTYPUT, value, none);
-        expect(SUCCEEDED(hr), "writing DoMain failed with " + hex(hr));
-      } else if (name == "#answer" && args.size() == 1 && args[0].is_number_integer()) {
-        boxes_.answerWith(args[0].get<int>());
-      } else if (name == "#status" && args.size() == 1 && args[0].is_number_integer()) {
-        // The control's store folder: the user's, as the control finds it.
-        const Platform platform = systemPlatform();
-        const std::string folder = userStoreFolder(*platform.folders);
-        if (folder.empty() || !writeUpdateState(*platform.ini, folder, args[0].get<int>())) {
-          throw BadLine("cannot write the update state into " + folder);
-        }
-      } else {
-        throw BadLine("not a directive the control driver takes: " + name);
-      }
+    if (isDirective(name)) {
+      runDirective(*this, name, args, result, ok);
     } else {
       Arguments arguments;
       for (const Json& arg : args) arguments.add(arg);

@@ -1,7 +1,8 @@
 // What the browser driver and the container driver of the real plug-in libraries share around
 // each line: the answer's end (what the library wrote to standard output during the line, in the
 // system's narrow text, and the message boxes answered meanwhile), the answer to a line that
-// could not be taken, and the loop over the input lines. Windows only.
+// could not be taken, the loop over the input lines, and the directives both carry out alike on
+// the real system (its clock, the user's store folder). Windows only.
 #pragma once
 
 #include <exception>
@@ -11,9 +12,26 @@
 #include "answer_line.h"
 #include "box_watcher.h"
 #include "captured_output.h"
+#include "directives.h"
 #include "host_options.h"
 
 namespace ofc {
+
+// The library broke its interface: the line fails with what was seen.
+struct Broken : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// Throws Broken(what) unless the condition holds.
+void expect(bool condition, const std::string& what);
+// UTF-8 text as the system's wide text.
+std::wstring wide(const std::string& text);
+
+// #advance on the system's clock: the driver waits the seconds out (0 to a day; a real clock
+// cannot go back, and longer waits are no test's).
+void waitOutSeconds(int64_t seconds);
+// #status into the user's store folder, where the real plug-ins keep theirs.
+void writeUserStoreStatus(int status);
 
 std::string finishDriverAnswer(AnswerJson& answer, const std::string& lastError,
                                CapturedOutput& output, BoxWatcher& boxes);

@@ -26,25 +26,6 @@ using namespace np;
 constexpr char kMimeType[] = "application/quorvaneOfflineCache-plugin";
 constexpr uint16_t kEmbedded = 1;
 
-// A line the driver could not hand to the plug-in: reported as {"ok": false, "error": ...}.
-struct BadLine : std::runtime_error {
-  using std::runtime_error::runtime_error;
-};
-
-// The plug-in broke the interface: the line fails with what was seen.
-struct Broken : std::runtime_error {
-  using std::runtime_error::runtime_error;
-};
-
-std::wstring wide(const std::string& text) {
-  const std::u16string utf16 = utf8ToUtf16(text);
-  return std::wstring(utf16.begin(), utf16.end());
-}
-
-void expect(bool condition, const std::string& what) {
-  if (!condition) throw Broken(what);
-}
-
 struct Instance {
   NPInstance npp{};
   NPObject* object = nullptr;  // the browser's reference
@@ -127,7 +108,7 @@ Json resultOf(NPVariant& variant) {
   return result;
 }
 
-class Driver {
+class Driver : private DirectiveSession {
  public:
   explicit Driver(const HostOptions& options) {
     browser::setPageAddress(options.pageUrl);
@@ -137,7 +118,7 @@ class Driver {
 
   ~Driver() {
     for (size_t i = 0; i < instances_.size(); ++i) {
-      if (instances_[i]->live) destroyInstance(i);
+      if (instances_[i]->live) destroyInstanceAt(i);
     }
     shutdown_();
     FreeLibrary(module_);
@@ -153,9 +134,23 @@ class Driver {
     return reinterpret_cast<Function>(address);
   }
 
+  // The directives on the real plug-in: its properties and instances as a browser has them.
+  void advanceSeconds(int64_t seconds) override { waitOutSeconds(seconds); }
+  void answerBoxesWith(int button) override { boxes_.answerWith(button); }
+  void writeUpdateStatus(int status) override { writeUserStoreStatus(status); }
+  bool getProperty(const std::string& name, Json& result) override;
+  bool setProperty(const std::string& name, const Json& value) override;
+  bool hasInstances() const override { return true; }
+  Json invokeDefault(const Json& args, bool& ok) override { return call("#default", args, ok); }
+  void newInstance(const ElementParameters& parameters) override { createInstance(parameters); }
+  void destroyInstance(std::optional<size_t> index) override {
+    destroyInstanceAt(index.value_or(current_));
+  }
+  bool useInstance(size_t index) override;
+
   void load(const std::string& path);
-  void createInstance(const std::vector<std::pair<std::string, std::string>>& parameters);
-  void destroyInstance(size_t index);
+  void createInstance(const ElementParameters& parameters);
+  void destroyInstanceAt(size_t index);
   Instance& current();
   NPObject* liveObject();
   Json call(const std::string& name, const Json& args, bool& ok);
@@ -236,7 +231,7 @@ void Driver::load(const std::string& path) {
       "a null instance is not refused with 2");
 }
 
-void Driver::createInstance(const std::vector<std::pair<std::string, std::string>>& parameters) {
+void Driver::createInstance(const ElementParameters& parameters) {
   auto instance = std::make_unique<Instance>();
   instance->npp.ndata = instance.get();
   std::vector<std::string> texts;
@@ -289,7 +284,7 @@ void Driver::createInstance(const std::vector<std::pair<std::string, std::string
   current_ = instances_.size() - 1;
 }
 
-void Driver::destroyInstance(size_t index) {
+void Driver::destroyInstanceAt(size_t index) {
   Instance& instance = *instances_.at(index);
   if (!instance.live) throw BadLine("instance " + std::to_string(index) + " is destroyed");
   NPObject* object = instance.object;
@@ -350,6 +345,27 @@ std::string Driver::lastError() {
   return text.is_string() ? text.get<std::string>() : std::string();
 }
 
+bool Driver::getProperty(const std::string& name, Json& result) {
+  NPObject* object = current().object;
+  NPVariant value{};
+  if (!object->_class->getProperty(object, browser::identifier(name.c_str()), &value)) return false;
+  result = resultOf(value);
+  return true;
+}
+
+bool Driver::setProperty(const std::string& name, const Json& value) {
+  NPObject* object = current().object;
+  Arguments argument;
+  argument.add(value);
+  return object->_class->setProperty(object, browser::identifier(name.c_str()), argument.data());
+}
+
+bool Driver::useInstance(size_t index) {
+  if (index >= instances_.size() || !instances_[index]->live) return false;
+  current_ = index;
+  return true;
+}
+
 std::string Driver::handleLine(const std::string& line) {
   Json answer;
   CapturedOutput output;
@@ -359,42 +375,8 @@ std::string Driver::handleLine(const std::string& line) {
     const Json& args = input.args;
     Json result = nullptr;
     bool ok = true;
-    if (name == "#default") {
-      result = call(name, args, ok);
-    } else if (!name.empty() && name[0] == '#') {
-      if (name == "#advance" && args.size() == 1 && args[0].is_number_integer()) {
-        // The plug-in keeps the system's time: the driver lets it pass.
-        Sleep(static_cast<DWORD>(args[0].get<long long>() * 1000));
-      } else if (name == "#get" && args.size() == 1 && args[0].is_string()) {
-        NPObject* object = current().object;
-        const NPIdentifier id = browser::identifier(args[0].get<std::string>().c_str());
-        NPVariant value{};
-        ok = object->_class->getProperty(object, id, &value);
-        if (ok) result = resultOf(value);
-      } else if (name == "#set" && args.size() == 2 && args[0].is_string()) {
-        NPObject* object = current().object;
-        const NPIdentifier id = browser::identifier(args[0].get<std::string>().c_str());
-        Arguments value;
-        value.add(args[1]);
-        ok = object->_class->setProperty(object, id, value.data());
-      } else if (name == "#answer" && args.size() == 1 && args[0].is_number_integer()) {
-        boxes_.answerWith(args[0].get<int>());
-      } else if (name == "#new" && args.size() == 1 && args[0].is_object()) {
-        std::vector<std::pair<std::string, std::string>> parameters;
-        for (const auto& item : args[0].items()) {
-          if (!item.value().is_string()) throw BadLine("element parameters are strings");
-          parameters.emplace_back(item.key(), item.value().get<std::string>());
-        }
-        createInstance(parameters);
-      } else if (name == "#destroy" && args.size() <= 1) {
-        destroyInstance(args.empty() ? current_ : args[0].get<size_t>());
-      } else if (name == "#use" && args.size() == 1 && args[0].is_number_unsigned() &&
-                 args[0].get<size_t>() < instances_.size() &&
-                 instances_[args[0].get<size_t>()]->live) {
-        current_ = args[0].get<size_t>();
-      } else {
-        throw BadLine("not a directive the plug-in driver takes: " + name);
-      }
+    if (isDirective(name)) {
+      runDirective(*this, name, args, result, ok);
     } else {
       result = call(name, args, ok);
     }

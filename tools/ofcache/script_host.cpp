@@ -18,11 +18,6 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-// A call the host could not hand to the object: reported as {"ok": false, "error": ...}.
-struct BadLine : std::runtime_error {
-  using std::runtime_error::runtime_error;
-};
-
 // A call that failed toward the host, as a failed Invoke or invoke does.
 struct FailedCall : std::runtime_error {
   using std::runtime_error::runtime_error;
@@ -135,15 +130,13 @@ Json callControl(CacheControl& control, const std::string& name, const Json& arg
 // The seconds of an #advance, when they keep the clock between 1601-01-01 00:00:00 and
 // 9999-12-31 23:59:59: the years a stamp's four digits can hold, and far from the limits of the
 // clock's 100 ns count.
-int64_t clockMove(Clock& clock, const Json& seconds) {
+int64_t clockMove(Clock& clock, int64_t seconds) {
   const int64_t now = toFileTime(clock.now()) / kTicksPerSecond;
   const int64_t last = toFileTime(LocalTime{9999, 12, 31, 23, 59, 59}) / kTicksPerSecond;
-  // Non-negative JSON integers parse as unsigned ones.
-  const bool fits = seconds.is_number_unsigned()
-                        ? seconds.get<uint64_t>() <= static_cast<uint64_t>(last - now)
-                        : seconds.get<int64_t>() >= -now && seconds.get<int64_t>() <= last - now;
-  if (!fits) throw BadLine("#advance would move the clock out of the years 1601 to 9999");
-  return seconds.get<int64_t>();
+  if (seconds < -now || seconds > last - now) {
+    throw BadLine("#advance would move the clock out of the years 1601 to 9999");
+  }
+  return seconds;
 }
 
 // The user's application-data folder beside a documents folder of the host's choice.
@@ -216,53 +209,92 @@ ScriptableMethods& ScriptHost::object() {
   return *objects_[current_];
 }
 
-bool ScriptHost::handleInstanceDirective(const std::string& name, const Json& args, Json& result,
-                                         bool& ok) {
-  if (name == "#get" && args.size() == 1 && args[0].is_string()) {
-    ScriptValue value;
-    ok = object().getProperty(args[0].get<std::string>(), value);
-    if (ok) result = scriptResult(value);
-  } else if (name == "#set" && args.size() == 2 && args[0].is_string()) {
-    const std::string property = args[0].get<std::string>();
-    if (property == "CallBackReady") {
-      // Only a script object is taken; the binding keeps the first one.
-      ok = args[1].is_object();
-      if (ok) object().assignCallBackReady();
-    } else {
-      ok = !args[1].is_object() && object().setProperty(property, scriptArgument(args[1]));
-    }
-  } else if (name == "#default") {
-    // Whatever the arguments, as the object itself answers.
-    for (const Json& arg : args) scriptArgument(arg);
-    result = scriptResult(object().invokeDefault());
-  } else if (name == "#new" && args.size() == 1 && args[0].is_object()) {
-    std::vector<std::pair<std::string, std::string>> parameters;
-    for (const auto& item : args[0].items()) {
-      if (!item.value().is_string()) throw BadLine("element parameters are strings");
-      parameters.emplace_back(item.key(), item.value().get<std::string>());
-    }
-    objects_.push_back(std::make_unique<ScriptableMethods>(
-        *process_, firstDomainParameter(parameters), pageSiteSource()));
-    current_ = objects_.size() - 1;
-  } else if (name == "#destroy" && args.size() <= 1) {
-    const size_t index = args.empty() ? current_ : args[0].get<size_t>();
-    if (index >= objects_.size() || !objects_[index]) {
-      throw BadLine("instance " + std::to_string(index) + " is destroyed");
-    }
-    objects_[index].reset();
-    for (size_t i = objects_.size(); i-- > 0;) {
-      if (objects_[i]) {
-        current_ = i;
-        break;
-      }
-    }
-  } else if (name == "#use" && args.size() == 1 && args[0].is_number_unsigned() &&
-             args[0].get<size_t>() < objects_.size() && objects_[args[0].get<size_t>()]) {
-    current_ = args[0].get<size_t>();
-  } else {
-    return false;
+void ScriptHost::advanceSeconds(int64_t seconds) {
+  if (!fixedClock_) throw BadLine("#advance needs --clock");
+  fixedClock_->advance(clockMove(*fixedClock_, seconds));
+}
+
+void ScriptHost::answerBoxesWith(int button) {
+  notices_.answerWith(button);
+}
+
+void ScriptHost::writeUpdateStatus(int status) {
+  const std::string folder = process_->store().storeFolder();
+  if (!writeUpdateState(*process_->platform().ini, folder, status)) {
+    throw BadLine("cannot write the update state (no store folder yet?)");
   }
+}
+
+bool ScriptHost::getProperty(const std::string& name, Json& result) {
+  if (control_) {
+    const ControlMember* member = findControlMember(name);
+    if (!member || !member->property) return false;
+    result = controlResult(member->call(*control_, {}));
+    return true;
+  }
+  ScriptValue value;
+  if (!object().getProperty(name, value)) return false;
+  result = scriptResult(value);
   return true;
+}
+
+bool ScriptHost::setProperty(const std::string& name, const Json& value) {
+  if (control_) {
+    const ControlMember* member = findControlMember(name);
+    if (!member || !member->property) return false;
+    member->put(*control_, textArgument(value));
+    return true;
+  }
+  if (name == "CallBackReady") {
+    // Only a script object is taken; the binding keeps the first one.
+    if (value.is_object()) object().assignCallBackReady();
+    return value.is_object();
+  }
+  return !value.is_object() && object().setProperty(name, scriptArgument(value));
+}
+
+bool ScriptHost::hasInstances() const {
+  return !control_;
+}
+
+Json ScriptHost::invokeDefault(const Json& args, bool&) {
+  // Whatever the arguments, as the object itself answers.
+  for (const Json& arg : args) scriptArgument(arg);
+  return scriptResult(object().invokeDefault());
+}
+
+void ScriptHost::newInstance(const ElementParameters& parameters) {
+  objects_.push_back(std::make_unique<ScriptableMethods>(
+      *process_, firstDomainParameter(parameters), pageSiteSource()));
+  current_ = objects_.size() - 1;
+}
+
+void ScriptHost::destroyInstance(std::optional<size_t> which) {
+  const size_t index = which.value_or(current_);
+  if (index >= objects_.size() || !objects_[index]) {
+    throw BadLine("instance " + std::to_string(index) + " is destroyed");
+  }
+  objects_[index].reset();
+  for (size_t i = objects_.size(); i-- > 0;) {
+    if (objects_[i]) {
+      current_ = i;
+      break;
+    }
+  }
+}
+
+bool ScriptHost::useInstance(size_t index) {
+  if (index >= objects_.size() || !objects_[index]) return false;
+  current_ = index;
+  return true;
+}
+
+bool ScriptHost::otherDirective(const std::string& name, const Json& args, Json& result) {
+  if (name == "#heartbeat" && args.empty()) {
+    result = awaitHeartbeatCycle();
+    return true;
+  }
+  return desktop_ && handleDesktopDirective(*desktop_, name, args, result);
 }
 
 unsigned ScriptHost::awaitHeartbeatCycle() {
@@ -291,31 +323,8 @@ std::string ScriptHost::handleLine(const std::string& line) {
     const Json& args = input.args;
     Json result = nullptr;
     bool ok = true;
-    if (!name.empty() && name[0] == '#') {
-      if (name == "#advance") {
-        if (!fixedClock_) throw BadLine("#advance needs --clock");
-        if (args.size() != 1 || !args[0].is_number_integer()) {
-          throw BadLine("#advance takes whole seconds");
-        }
-        fixedClock_->advance(clockMove(*fixedClock_, args[0]));
-      } else if (name == "#get" && args.size() == 1 && args[0] == "DoMain" && control_) {
-        result = controlResult(findControlMember("DoMain")->call(*control_, {}));
-      } else if (name == "#set" && args.size() == 2 && args[0] == "DoMain" && control_) {
-        findControlMember("DoMain")->put(*control_, textArgument(args[1]));
-      } else if (!control_ && handleInstanceDirective(name, args, result, ok)) {
-        // Answered there.
-      } else if (name == "#heartbeat" && args.empty()) {
-        result = awaitHeartbeatCycle();
-      } else if (name == "#answer" && args.size() == 1 && args[0].is_number_integer()) {
-        notices_.answerWith(args[0].get<int>());
-      } else if (name == "#status" && args.size() == 1 && args[0].is_number_integer()) {
-        const std::string folder = process_->store().storeFolder();
-        if (!writeUpdateState(*process_->platform().ini, folder, args[0].get<int>())) {
-          throw BadLine("cannot write the update state (no store folder yet?)");
-        }
-      } else if (!desktop_ || !handleDesktopDirective(*desktop_, name, args, result)) {
-        throw BadLine("unknown directive: " + name);
-      }
+    if (isDirective(name)) {
+      runDirective(*this, name, args, result, ok);
     } else if (control_) {
       result = callControl(*control_, name, args);
     } else {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "directives.h"
 #include "host_options.h"
 #include "platform/fakes/fake_desktop.h"
 #include "platform/fakes/fixed_clock.h"
@@ -22,7 +23,7 @@
 
 namespace ofc {
 
-class ScriptHost {
+class ScriptHost : private DirectiveSession {
  public:
   // Activates the object the way its binding does at creation.
   explicit ScriptHost(const HostOptions& options);
@@ -39,9 +40,20 @@ class ScriptHost {
   ScriptableMethods& object();
   // The page of --page-url, or no page, for the site-lock.
   PageSiteSource pageSiteSource() const;
-  // NPAPI: the property and instance directives; false for any other line.
-  bool handleInstanceDirective(const std::string& name, const nlohmann::ordered_json& args,
-                               nlohmann::ordered_json& result, bool& ok);
+  // The directives, carried out on the object of either flavour: the clock is --clock's, the
+  // store folder the object's, the instances NPAPI's.
+  void advanceSeconds(int64_t seconds) override;
+  void answerBoxesWith(int button) override;
+  void writeUpdateStatus(int status) override;
+  bool getProperty(const std::string& name, AnswerJson& result) override;
+  bool setProperty(const std::string& name, const AnswerJson& value) override;
+  bool hasInstances() const override;
+  AnswerJson invokeDefault(const AnswerJson& args, bool& ok) override;
+  void newInstance(const ElementParameters& parameters) override;
+  void destroyInstance(std::optional<size_t> index) override;
+  bool useInstance(size_t index) override;
+  // #heartbeat, and the fake desktop's directives.
+  bool otherDirective(const std::string& name, const AnswerJson& args, AnswerJson& result) override;
 
   std::unique_ptr<FixedClock> fixedClock_;
   RecordingNotices notices_;
