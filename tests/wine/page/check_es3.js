@@ -1,6 +1,7 @@
 // Checks that page scripts use nothing beyond ECMAScript 3, the language of the oldest script
 // engines the product's browsers run, and that they are plain ASCII:
 //   node check_es3.js ACORN.js FILE...
+// A FILE ending in .html stands for the scripts written into the page.
 // The syntax is acorn's parse as ECMAScript 3 (reserved words not even as property names, as
 // old JScript refuses them); the built-ins that ECMAScript 5 added are looked for by name, since
 // a parser accepts them and old engines then fail only when the line runs.
@@ -59,8 +60,14 @@ for (const file of process.argv.slice(3)) {
   const problems = [];
   const nonAscii = bytes.findIndex((b) => b > 0x7e || (b < 0x20 && b !== 0x0a && b !== 0x0d && b !== 0x09));
   if (nonAscii >= 0) problems.push(`byte ${nonAscii} is not printable ASCII`);
+  let source = bytes.toString("latin1");
+  if (file.endsWith(".html")) {
+    const inline = [...source.matchAll(/<script>([\s\S]*?)<\/script>/g)].map((m) => m[1]);
+    if (!inline.length) problems.push("no script written into the page");
+    source = inline.join("\n");
+  }
   try {
-    problems.push(...findings(bytes.toString("latin1")));
+    problems.push(...findings(source));
   } catch (error) {
     problems.push(`not ECMAScript 3: ${error.message}`);
   }
