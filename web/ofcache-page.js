@@ -157,7 +157,9 @@ var QuorvaneCache = (function () {
     if (!ie && !hasMimeType(win)) {
       return failure("no plug-in for " + MIME_TYPE + " is installed or enabled in this browser");
     }
-    if (!doc.body) return failure("create() needs the document's body; call it once the body exists");
+    if (!doc.body) {
+      return failure("create() needs the document's body; call it once the body exists");
+    }
     var opening = ie
       ? '<object classid="clsid:' + CLASS_ID + '"'
       : '<object type="' + MIME_TYPE + '"';

@@ -58,7 +58,8 @@ let failed = false;
 for (const file of process.argv.slice(3)) {
   const bytes = fs.readFileSync(file);
   const problems = [];
-  const nonAscii = bytes.findIndex((b) => b > 0x7e || (b < 0x20 && b !== 0x0a && b !== 0x0d && b !== 0x09));
+  const printable = (b) => (b >= 0x20 && b <= 0x7e) || b === 0x0a || b === 0x0d || b === 0x09;
+  const nonAscii = bytes.findIndex((b) => !printable(b));
   if (nonAscii >= 0) problems.push(`byte ${nonAscii} is not printable ASCII`);
   let source = bytes.toString("latin1");
   if (file.endsWith(".html")) {

@@ -14,8 +14,8 @@ import os
 import re
 import sys
 
-VOID = {"area", "base", "br", "col", "embed", "hr", "img", "input", "link", "meta", "param", "source",
-        "track", "wbr"}
+VOID = {"area", "base", "br", "col", "embed", "hr", "img", "input", "link", "meta", "param",
+        "source", "track", "wbr"}
 
 
 class Page(html.parser.HTMLParser):
@@ -97,7 +97,8 @@ def main():
     script = "\n".join(page.inline)
     used = set(re.findall(r"\b\w+\b", script))
     for name in sorted((used & plugin_names) - cache_names - api_names):
-        problems.append(f"the script uses the plug-in's {name}, which the page script does not offer")
+        problems.append(f"the script uses the plug-in's {name}, "
+                        "which the page script does not offer")
     for name in sorted(set(re.findall(r"\bQuorvaneCache\.(\w+)", script)) - api_names):
         problems.append(f"the script uses QuorvaneCache.{name}, which does not exist")
     for name in sorted(set(re.findall(r"\bcache\.(\w+)", script)) - cache_names):
