@@ -7,7 +7,8 @@
 // a parser accepts them and old engines then fail only when the line runs.
 "use strict";
 const fs = require("fs");
-const acorn = require(process.argv[2]);
+const path = require("path");
+const acorn = require(path.resolve(process.argv[2]));
 
 // Members that ECMAScript 5 added to the built-ins. Strings had indexOf and lastIndexOf already;
 // arrays did not, and one name cannot tell the two apart.

@@ -213,3 +213,27 @@ NpapiStandIn.prototype.logLines = function () {
   }
   return lines;
 };
+
+// The plug-in on a page the site-lock refuses: every member but getPluginLastErr sets the refusal
+// as the last-error text and answers its failure value, without a message box.
+function RefusingNpapiStandIn(refusal) {
+  NpapiStandIn.call(this);
+  this.refusal = refusal;
+}
+RefusingNpapiStandIn.prototype = new NpapiStandIn();
+(function () {
+  var failureValues = {
+    setItem: false, getItem: "", removeItem: false, containsKey: false, clear: false,
+    setLocalItem: false, getLocalItem: "", removeLocalItem: false, containsLocalKey: false,
+    clearLocal: false, getPluginAvailable: false
+  };
+  function refusing(name, value) {
+    return function () {
+      this.lastErr = this.refusal;
+      return this.answer(name, arguments, value);
+    };
+  }
+  for (var name in failureValues) {
+    RefusingNpapiStandIn.prototype[name] = refusing(name, failureValues[name]);
+  }
+})();

@@ -3,8 +3,9 @@
 # regsvr32 registers the built control, page_script_test.js checks every wrapped method against
 # it and against a stand-in with the NPAPI plug-in's answers, and create() in stand-in documents;
 # then the calls the stand-in answered are made of the real NPAPI plug-in (ofcache.exe run
-# --via npapi) on a fresh store, which must answer them alike. regsvr32 /u removes the control's
-# keys again, as the other runs on the prefix expect.
+# --via npapi) on a fresh store, which must answer them alike; those of the refusing stand-in on a
+# page of evil.net with a site-lock that allows only example.com's hosts. regsvr32 /u removes the
+# control's keys again, as the other runs on the prefix expect.
 #   page_script_runs.sh WORKDIR PAGE_SCRIPT.js CONTROL.ocx PLUGIN.dll EMULATOR... WINDOWS_HOST
 set -euo pipefail
 
@@ -54,16 +55,25 @@ fresh_store
 output=$("${emulator[@]}" cscript //nologo "$(windows_path "$here/page_script_test.js")" \
   "$(windows_path "$page_script")" "$(windows_path "$here/npapi_stand_in.js")" |
   tr -d '\r') || fail "page_script_test.js: $output"
-grep -v '^npapi-call' <<<"$output" || true
+grep -v '^npapi-' <<<"$output" || true
 grep -qE '^page_script_test.js: ([0-9]+) of \1 checks passed$' <<<"$output" ||
   fail "page_script_test.js did not pass all its checks"
 
-# The stand-in's calls, made of the real plug-in in a store as empty as the stand-in started.
-grep '^npapi-call' <<<"$output" | cut -f2- >"$work/stand-in.log"
-cut -f1 "$work/stand-in.log" >"$work/calls.jsonl"
+# The stand-ins' calls, made of the real plug-in in a store as empty as the stand-ins started.
+#   replay NAME [ofcache.exe run ARGUMENTS...]
+replay() {
+  local name=$1
+  shift
+  grep "^$name	" <<<"$output" | cut -f2- >"$work/$name.log"
+  cut -f1 "$work/$name.log" >"$work/$name.jsonl"
+  "${emulator[@]}" "$host" run --via npapi --plugin "$plugin" --domain example.com "$@" \
+    <"$work/$name.jsonl" | tr -d '\r' >"$work/$name-answers.jsonl" ||
+    fail "ofcache.exe run --via npapi failed"
+  python3 "$here/compare_stand_in.py" "$work/$name.log" "$work/$name-answers.jsonl" ||
+    fail "the real plug-in answers the calls of $name otherwise than the stand-in"
+}
 fresh_store
-"${emulator[@]}" "$host" run --via npapi --plugin "$plugin" --domain example.com \
-  <"$work/calls.jsonl" | tr -d '\r' >"$work/plugin-answers.jsonl" ||
-  fail "ofcache.exe run --via npapi failed"
-python3 "$here/compare_stand_in.py" "$work/stand-in.log" "$work/plugin-answers.jsonl" ||
-  fail "the real plug-in answers the wrapper's calls otherwise than the stand-in"
+replay npapi-call
+fresh_store
+printf '[sitelock]\r\nallow=*.example.com\r\n' >"$store_unix/ofcache.ini"
+replay npapi-refused-call --page-url https://evil.net/page.html

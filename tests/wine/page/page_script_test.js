@@ -2,9 +2,10 @@
 // the engine family of Internet Explorer:
 //   cscript page_script_test.js OFCACHE-PAGE.js NPAPI_STAND_IN.js
 // Every wrapped method against the registered control, created by its ProgID, and against a
-// stand-in with the NPAPI plug-in's answers; create() with stand-in documents of both kinds of
-// browser. Prints one line per failed check, the stand-in's calls (for the caller to make of the
-// real plug-in), and ends with a count of the checks that passed.
+// stand-in with the NPAPI plug-in's answers (on an allowed page and on a page the site-lock
+// refuses); create() with stand-in documents of both kinds of browser. Prints one line per failed
+// check, the stand-ins' calls (for the caller to make of the real plug-in), and ends with a count
+// of the checks that passed.
 var fso = new ActiveXObject("Scripting.FileSystemObject");
 var shell = new ActiveXObject("WScript.Shell");
 
@@ -24,6 +25,10 @@ var PROG_ID = "QUORVANEOFFLINEC.QuorvaneOfflineCCtrl.1";
 var NOT_FOUND = "\u67e5\u8be2\u8868\u9879\u4e0d\u5b58\u5728\u3002";
 var EXPIRED = "\u64cd\u4f5c\u8d85\u65f6\u2026\u2026";
 var UPDATING = "\u63a7\u4ef6\u66f4\u65b0\u4e2d\uff0c\u8bf7\u7a0d\u540e";
+// The site-lock's refusal of a page of evil.net.
+var REFUSED = "\u5f53\u524d\u7f51\u9875\uff08evil.net\uff09\u4e0d\u5728\u5141\u8bb8" +
+              "\u4f7f\u7528\u672c\u63d2\u4ef6\u7684\u7ad9\u70b9\u4e4b\u5217\uff0c\u63d2\u4ef6" +
+              "\u62d2\u7edd\u670d\u52a1\u3002";
 var GREETING = "\u4f60\u597d, world";
 
 var failures = 0;
@@ -173,6 +178,24 @@ runCases("activex", [
 var standIn = new NpapiStandIn();
 runCases("npapi", itemCases(QuorvaneCache.wrap(standIn)));
 
+// A page the site-lock refuses: reads stay "" (no item is missing: nothing was looked at), and
+// lastError() gives the refusal.
+var refusingStandIn = new RefusingNpapiStandIn(REFUSED);
+var refused = QuorvaneCache.wrap(refusingStandIn);
+runCases("refused", [
+  ["available", function () { return refused.available(); }, false],
+  ["lastError() says why", function () { return refused.lastError(); }, REFUSED],
+  ["getItem", function () { return refused.getItem("greeting"); }, ""],
+  ["getLocalItem", function () { return refused.getLocalItem("draft", true); }, ""],
+  ["setItem", function () { return refused.setItem("greeting", "x"); }, false],
+  ["setLocalItem", function () { return refused.setLocalItem("draft", "x", 60); }, false],
+  ["containsKey", function () { return refused.containsKey("greeting"); }, false],
+  ["removeLocalItem", function () { return refused.removeLocalItem("draft"); }, false],
+  ["clear", function () { return refused.clear(); }, false],
+  ["clearLocal", function () { return refused.clearLocal(true); }, false],
+  ["lastError() still says why", function () { return refused.lastError(); }, REFUSED]
+]);
+
 // create() in documents of either kind of browser. The document is a stand-in; the element its
 // markup makes is the given plug-in object (or one without the plug-in's members).
 function fakeDocument(win, element) {
@@ -269,5 +292,7 @@ runCases("create", [
 
 var lines = standIn.logLines();
 for (var i = 0; i < lines.length; i++) WScript.Echo("npapi-call\t" + lines[i]);
+lines = refusingStandIn.logLines();
+for (i = 0; i < lines.length; i++) WScript.Echo("npapi-refused-call\t" + lines[i]);
 WScript.Echo("page_script_test.js: " + (checks - failures) + " of " + checks + " checks passed");
 WScript.Quit(failures ? 1 : 0);
