@@ -43,8 +43,10 @@ enum NPPVariable : int32_t {
   kPluginScriptableNPObject = 15,
 };
 using NPNVariable = int32_t;
-// The browser variable the plug-in asks for: the page's window object.
+// The browser variables the plug-in asks for: the page's window object, and the document's
+// origin as the browser knows it (a text of NPN_MemAlloc, which the plug-in frees).
 constexpr NPNVariable kWindowNPObject = 15;
+constexpr NPNVariable kDocumentOrigin = 22;
 
 struct NPInstance {
   void* pdata;  // the plug-in's

@@ -1,5 +1,6 @@
 #include "npapi/page_address.h"
 
+#include <optional>
 #include <string>
 
 #include "npapi/module_state.h"
@@ -20,10 +21,25 @@ bool readProperty(const NPNetscapeFuncs& browser, NPP npp, NPObject* object, con
   return true;
 }
 
+// The document's origin ("https://host[:port]"), when the browser answers it.
+std::optional<std::string> documentOrigin(const NPNetscapeFuncs& browser, NPP npp) {
+  if (!browser.getvalue || !browser.memfree) return std::nullopt;
+  char* origin = nullptr;
+  if (browser.getvalue(npp, kDocumentOrigin, &origin) != kNoError || !origin) return std::nullopt;
+  std::string text(origin);
+  browser.memfree(origin);
+  return text;
+}
+
 }  // namespace
 
 PageSite pageSiteOf(NPP npp) {
   const NPNetscapeFuncs& browser = browserFunctions();
+  if (const auto origin = documentOrigin(browser, npp)) {
+    // An opaque origin (a sandboxed frame, a data: page) names no site.
+    return origin->empty() || *origin == "null" ? PageSite::unreadable()
+                                                : PageSite::address(*origin);
+  }
   if (!browser.getvalue || !browser.getproperty || !browser.getstringidentifier ||
       !browser.releaseobject || !browser.releasevariantvalue) {
     return PageSite::unreadable();

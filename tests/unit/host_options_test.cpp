@@ -85,6 +85,8 @@ TEST(HostOptionsTest, RefusedCommandLines) {
       {"--via", "npapi", "--no-window"},
       {"--via", "npapi", "--documents", "d"},
       {"--via", "npapi", "--flavour", "activex"},
+      {"--page-origin", "https://a.com"},
+      {"--via", "activex", "--page-origin", "https://a.com"},
   };
   for (const auto& arguments : refused) {
     HostOptions options;

@@ -17,6 +17,7 @@
 #include "npapi/npapi_types.h"
 #include "ofcache/browser_functions.h"
 #include "ofcache/prepared_folder.h"
+#include "store/connection.h"
 #include "test_support.h"
 
 using namespace ofc::np;
@@ -285,6 +286,63 @@ TEST_F(NpapiBindingTest, TheSiteLockReadsThePageFromTheBrowser) {
     browser::release(object);
   }
   browser::setPageAddress(std::nullopt);
+}
+
+// The document's origin, which the browser gives and the page cannot rewrite, decides over what
+// the page's location says; only a browser that gives none leaves it to the location. Domain
+// binding takes the same host.
+TEST_F(NpapiBindingTest, TheDocumentOriginDecidesOverTheLocation) {
+  std::ofstream(folder_.path() + "Quorvane/Plugin/ofcache.ini")
+      << "[sitelock]\r\nallow=*.good.example\r\nbindDomain=1\r\n";
+  struct Case {
+    const char* location;
+    std::optional<std::string> origin;
+    const char* stored;
+    const char* lastErr;
+    const char* boundDomain;  // where the item went
+  };
+  const char* kRefusedEvil = "当前网页（evil.example）不在允许使用本插件的站点之列，插件拒绝服务。";
+  const std::vector<Case> cases = {
+      {"https://www.good.example/app", std::string("https://evil.example"), "false", kRefusedEvil,
+       nullptr},
+      {"https://evil.example/app", std::string("https://shop.good.example:8443"), "true", "",
+       "shop.good.example"},
+      {"https://evil.example/app", std::nullopt, "false", kRefusedEvil, nullptr},
+      {"https://www.good.example/app", std::nullopt, "true", "", "www.good.example"},
+      {"https://www.good.example/app", std::string("null"), "false",
+       "无法取得当前网页的地址，插件拒绝服务。", nullptr},
+  };
+  for (const Case& c : cases) {
+    browser::setPageAddress(std::string(c.location));
+    browser::setDocumentOrigin(c.origin);
+    NPObject* object = scriptable(newInstance({"DoMain"}, {"other.org"}));
+    invoke(object, "getPluginLastErr", {boolean(true)});
+    const ExactString key("k");
+    const ExactString value("v");
+    EXPECT_EQ(invoke(object, "setItem", {key.variant(), value.variant()}), c.stored) << c.location;
+    EXPECT_EQ(invoke(object, "getPluginLastErr", {boolean(true)}), c.lastErr) << c.location;
+    if (c.boundDomain) {
+      Connection store;
+      ASSERT_TRUE(store.open(folder_.path() + "Quorvane/Plugin/ofcache.db"));
+      Rows rows;
+      ASSERT_EQ(store.query("SELECT domain FROM offline_cache WHERE key='k'", rows), 0);
+      ASSERT_EQ(rows.size(), 1u) << c.location;
+      EXPECT_EQ(rows[0][0], std::optional<std::string>(c.boundDomain)) << c.location;
+      ASSERT_EQ(store.exec("DELETE FROM offline_cache"), 0);
+    }
+    browser::release(object);
+  }
+  browser::setPageAddress(std::nullopt);
+  browser::setDocumentOrigin(std::nullopt);
+}
+
+TEST(BrowserOriginTest, BrowsersDeriveTheOriginFromTheAddress) {
+  EXPECT_EQ(browser::originOf("https://app.example.com:8443/a/b?c#d"),
+            std::optional<std::string>("https://app.example.com:8443"));
+  EXPECT_EQ(browser::originOf("http://a.com"), std::optional<std::string>("http://a.com"));
+  EXPECT_EQ(browser::originOf("http://a.com?x"), std::optional<std::string>("http://a.com"));
+  EXPECT_EQ(browser::originOf("about:blank"), std::nullopt);
+  EXPECT_EQ(browser::originOf(""), std::nullopt);
 }
 
 }  // namespace

@@ -129,6 +129,40 @@ while IFS='|' read -r name allow bind page domain stored error under; do
   echo "$name: page '$page' DoMain $domain -> stored $stored under $under ${error:+($error)}"
 done <<<"$cases"
 
+# The real plug-in asks the browser for the document's origin first (--page-origin: what the
+# browser gives; none: an older browser that gives none) and reads the location only without it.
+# The lock binds DoMain other.org to the host that decided.
+# name | page | origin | stored (true/false) | last error | stored under
+origin_cases='location allowed, origin refused|https://app.example.com/|https://evil.net|false|'"$refused"'|-
+location refused, origin allowed|https://evil.net/|https://shop.example.com:8443|true||shop.example.com
+no origin, location allowed|https://app.example.com/|none|true||app.example.com
+no origin, location refused|https://evil.net/|none|false|'"$refused"'|-
+opaque origin|https://app.example.com/|null|false|'"$unreadable"'|-'
+while IFS='|' read -r name page origin stored error under; do
+  rm -rf "$store_unix"
+  mkdir -p "$store_unix"
+  cp "$work/prepared/ofcache.db" "$store_unix/"
+  write_section "$store_unix" "*.example.com" 1
+  out=$work/origin.out
+  printf '%s\n' '["setItem", "k", "v"]' '["getItem", "k"]' |
+    "${emulator[@]}" "$host" run --via npapi --plugin "$(windows_path "$plugin")" \
+      --domain other.org --page-url "$page" --page-origin "$origin" | tr -d '\r' >"$out" ||
+    fail "$name: the plug-in driver failed: $(cat "$out")"
+  set_line=$(sed -n 1p "$out")
+  get_line=$(sed -n 2p "$out")
+  if [ "$stored" = true ]; then
+    [[ $set_line == *'"result":true'* && $get_line == *'"result":"v"'* ]] ||
+      fail "$name: answered $set_line / $get_line"
+  else
+    [[ $set_line == *'"result":false'* && $get_line == *'"result":""'* ]] ||
+      fail "$name: answered $set_line / $get_line"
+  fi
+  [[ $set_line == *"\"lastErr\":\"$error\""* ]] || fail "$name: lastErr in $set_line"
+  [ "$(stored_domain "$store_unix")" = "$under" ] ||
+    fail "$name: stored under $(stored_domain "$store_unix"), not $under"
+  echo "origin: $name (location $page, origin $origin) -> stored $stored under $under ${error:+($error)}"
+done <<<"$origin_cases"
+
 # A local script host offers no page: cscript's control works under a malformed list.
 rm -rf "$store_unix"
 "${emulator[@]}" "$host" init "$store" >/dev/null

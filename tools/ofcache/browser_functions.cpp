@@ -139,7 +139,20 @@ bool NP_TABLE_CALL windowProperty(NPObject*, NPIdentifier name, NPVariant* resul
 
 NPClass windowClass = pageClass(windowProperty);
 
+std::optional<std::string>& documentOrigin() {
+  static std::optional<std::string> origin;
+  return origin;
+}
+
 NPError NP_TABLE_CALL getValue(NPP, NPNVariable variable, void* value) {
+  if (variable == kDocumentOrigin && value && documentOrigin()) {
+    const std::string& origin = *documentOrigin();
+    auto* text = static_cast<char*>(memAlloc(static_cast<uint32_t>(origin.size() + 1)));
+    if (!text) return kOutOfMemoryError;
+    std::memcpy(text, origin.c_str(), origin.size() + 1);
+    *static_cast<char**>(value) = text;
+    return kNoError;
+  }
   if (variable != kWindowNPObject || !value || !pageAddress()) return kGenericError;
   NPObject* window = createObject(nullptr, &windowClass);
   *static_cast<NPObject**>(value) = window;
@@ -195,6 +208,17 @@ bool isLive(const np::NPObject* object) {
 
 bool isAllocated(const void* buffer) {
   return allocations().count(buffer) > 0;
+}
+
+void setDocumentOrigin(std::optional<std::string> origin) {
+  documentOrigin() = std::move(origin);
+}
+
+std::optional<std::string> originOf(const std::string& url) {
+  const size_t scheme = url.find("://");
+  if (scheme == std::string::npos || scheme == 0) return std::nullopt;
+  const size_t authority = url.find_first_of("/?#", scheme + 3);
+  return url.substr(0, authority);
 }
 
 void setPageAddress(std::optional<std::string> url) {

@@ -26,6 +26,12 @@ bool isAllocated(const void* buffer);
 // The page the instances are on: its window object's location.href reads url, an empty url
 // gives a location without href. Nothing (the start): getvalue offers no window object.
 void setPageAddress(std::optional<std::string> url);
+// What getvalue answers for the document's origin; nothing (the start): it does not answer, as
+// older browsers do not.
+void setDocumentOrigin(std::optional<std::string> origin);
+// The origin a browser gives a page of that address: its scheme, "://" and authority
+// ("https://app.example.com:8443"); nothing for an address without "://".
+std::optional<std::string> originOf(const std::string& url);
 
 // A plain script object of the page, as script hands one to the plug-in (for CallBackReady).
 np::NPObject* createPageObject();

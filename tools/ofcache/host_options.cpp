@@ -14,7 +14,7 @@ const char kHostUsage[] =
     "                   [--clock \"YYYY-MM-DD HH:MM:SS\"] [--codepage N] [--documents DIR]\n"
     "                   [--fake-desktop] [--page-url URL]\n"
     "       ofcache run --via npapi [--plugin PATH] [--domain TEXT] [--param NAME=VALUE]...\n"
-    "                   [--page-url URL]\n"
+    "                   [--page-url URL] [--page-origin ORIGIN|none]\n"
     "       ofcache run --via activex [--control PATH] [--domain TEXT] [--no-window]\n"
     "                   [--page-url URL]\n";
 
@@ -136,6 +136,8 @@ bool parseHostOptions(int argc, const char* const* argv, HostOptions& options, s
       }
     } else if (option == "--page-url") {
       options.pageUrl = value;
+    } else if (option == "--page-origin") {
+      options.pageOrigin = value;
     } else if (option == "--control") {
       options.controlPath = value;
     } else if (option == "--plugin") {
@@ -171,7 +173,9 @@ bool parseHostOptions(int argc, const char* const* argv, HostOptions& options, s
   if (options.viaPlugin &&
       (options.flavour != FlavourKind::Npapi || options.storeFolder || options.clock ||
        options.documentsFolder || options.fakeDesktop || options.noWindow)) {
-    error = "--via npapi takes only --plugin, --domain, --param, --page-url and --codepage";
+    error =
+        "--via npapi takes only --plugin, --domain, --param, --page-url, --page-origin and "
+        "--codepage";
     return false;
   }
   // So does the control.
@@ -183,6 +187,10 @@ bool parseHostOptions(int argc, const char* const* argv, HostOptions& options, s
   }
   if (options.controlPath && !options.viaControl) {
     error = "--control goes with --via activex";
+    return false;
+  }
+  if (options.pageOrigin && !options.viaPlugin) {
+    error = "--page-origin goes with --via npapi";
     return false;
   }
   return true;

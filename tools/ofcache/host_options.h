@@ -6,7 +6,7 @@
 //               [--clock "YYYY-MM-DD HH:MM:SS"] [--codepage N] [--documents DIR]
 //               [--fake-desktop] [--page-url URL]
 //   ofcache run --via npapi [--plugin PATH] [--domain TEXT] [--param NAME=VALUE]...
-//               [--page-url URL]
+//               [--page-url URL] [--page-origin ORIGIN|none]
 //   ofcache run --via activex [--control PATH] [--domain TEXT] [--no-window] [--page-url URL]
 #pragma once
 
@@ -42,6 +42,9 @@ struct HostOptions {
   // The address of the page the objects are on, as the browser would give it to the site-lock;
   // empty: a page whose address cannot be read. Not given: no page (a local script host).
   std::optional<std::string> pageUrl;
+  // --via npapi: the document origin the browser gives the plug-in; "none": it gives none, as
+  // older browsers do not. Not given: the origin of --page-url, as browsers derive it.
+  std::optional<std::string> pageOrigin;
   // --via npapi: the real plug-in library loaded and scripted as a browser does, instead of the
   // method layer linked in. Its element parameters; --domain T adds DoMain=T.
   bool viaPlugin = false;

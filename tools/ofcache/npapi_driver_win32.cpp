@@ -112,6 +112,14 @@ class Driver : private DirectiveSession {
  public:
   explicit Driver(const HostOptions& options) {
     browser::setPageAddress(options.pageUrl);
+    if (options.pageOrigin) {
+      browser::setDocumentOrigin(*options.pageOrigin == "none"
+                                     ? std::nullopt
+                                     : std::optional<std::string>(*options.pageOrigin));
+    } else {
+      browser::setDocumentOrigin(options.pageUrl ? browser::originOf(*options.pageUrl)
+                                                 : std::nullopt);
+    }
     load(options.pluginPath);
     createInstance(options.parameters);
   }
