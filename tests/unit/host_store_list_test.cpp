@@ -126,8 +126,9 @@ TEST_F(HostListTest, ValuesBeingRewrittenAreListedWhole) {
   const std::vector<std::string> values = {std::string(9000, 'a'), "short", std::string(5000, 'c')};
   constexpr int kKeys = 20;
   auto keyOf = [](int i) { return "r" + std::to_string(10 + i); };
-  // Its lock retries pass at once, so that it writes as often as the listings let it; a write that
-  // gives up meanwhile is no matter here.
+  // Its lock retries pass at once, and it pauses a little between writes as a page does, so that
+  // a listing is never kept out past its lock budget (an outcome the store's rules allow, which
+  // would make the test measure the machine); a write that gives up meanwhile is no matter here.
   TestProcess writer(Flavour::npapi(), false);
   writer.store().setStoreFolderOverride(storeFolder());
   writer.store().activateStore("a.com", Activation::ScriptableObject);
@@ -147,6 +148,7 @@ TEST_F(HostListTest, ValuesBeingRewrittenAreListedWhole) {
                        values[i % values.size()], -1)) {
         ++written;
       }
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     writing = false;
   });

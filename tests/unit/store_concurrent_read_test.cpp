@@ -1,10 +1,13 @@
 // Reads while another process rewrites the same item: the item exists the whole time, so every
 // read answers one of the values written, whole, and reports nothing. The writer flips the value
 // between two long forms and a short one, so a read whose steps saw different states would come
-// back missing, empty or mixed.
+// back missing, empty or mixed. The writer pauses between its writes as a page does between two
+// calls: a writer that never lets go would keep a read out past its lock budget, an outcome the
+// store's rules allow, and the test would measure the machine instead of the store.
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <set>
 #include <string>
 #include <thread>
@@ -17,6 +20,8 @@ namespace ofc::test {
 namespace {
 
 constexpr const char* kDomain = "a.com";
+// Far shorter than a read's lock budget, and as long as a write or two.
+constexpr std::chrono::milliseconds kPageTime{10};
 
 class StoreConcurrentReadTest : public ::testing::TestWithParam<Flavour> {};
 
@@ -42,6 +47,7 @@ TEST_P(StoreConcurrentReadTest, ReadsDuringRewritesSeeOneWholeValue) {
     for (int i = 1; i <= kWrites; ++i) {
       EXPECT_TRUE(storeSetItem(writer.store(), {"k", false, Scope::Session},
                                values[i % values.size()], -1));
+      std::this_thread::sleep_for(kPageTime);
     }
     writing = false;
   });
