@@ -142,7 +142,7 @@ BOOL CALLBACK readFrameChild(HWND child, LPARAM seen) {
     item.mask = TCIF_TEXT;
     item.pszText = title;
     item.cchTextMax = 128;
-    if (TabCtrl_GetItem(child, 0, &item)) frame.tab = title;
+    if (SendMessageW(child, TCM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item))) frame.tab = title;
   } else if (kind == L"Static" && frame.pageText.empty()) {
     frame.pageText = windowText(child);
   }
