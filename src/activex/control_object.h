@@ -144,6 +144,9 @@ class ControlObject final : public IDispatch,
   static constexpr LONG kDefaultHeight = 1323;
 
   HRESULT activateInPlace(HWND parent, LPCRECT position);
+  // The Properties verb: the system's property frame, owned by `owner`, with the control's pages
+  // on this control; it returns when the frame is closed.
+  HRESULT showProperties(HWND owner);
 
   LONG references_ = 1;
   CacheControl control_;

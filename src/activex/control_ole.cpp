@@ -1,6 +1,8 @@
 // The control's side of OLE embedding: the client site, verbs and in-place activation (which
-// creates the control's window), the extent, drawing for the container, and the control and
-// in-place interfaces a container calls while the control is active.
+// creates the control's window), the Properties verb, the extent, drawing for the container, and
+// the control and in-place interfaces a container calls while the control is active.
+#include <olectl.h>
+
 #include "activex/com_identity.h"
 #include "activex/control_object.h"
 
@@ -36,6 +38,19 @@ HRESULT ControlObject::activateInPlace(HWND parent, LPCRECT position) {
   }
   inPlaceSite_ = site;
   return S_OK;
+}
+
+HRESULT ControlObject::showProperties(HWND owner) {
+  CAUUID pages = {};
+  const HRESULT listed = GetPages(&pages);
+  if (FAILED(listed)) return listed;
+  IUnknown* objects[] = {static_cast<IDispatch*>(this)};
+  // Without a window from the container, the frame belongs to whatever holds the control's own.
+  if (!owner && window_.handle()) owner = GetParent(window_.handle());
+  const HRESULT hr = OleCreatePropertyFrame(owner, 0, 0, kControlTypeName, 1, objects, pages.cElems,
+                                            pages.pElems, LOCALE_USER_DEFAULT, 0, nullptr);
+  CoTaskMemFree(pages.pElems);
+  return hr;
 }
 
 STDMETHODIMP ControlObject::SetClientSite(IOleClientSite* site) {
@@ -90,6 +105,8 @@ STDMETHODIMP ControlObject::DoVerb(LONG verb, LPMSG, IOleClientSite* site, LONG,
     case OLEIVERB_HIDE:
       if (window_.handle()) ShowWindow(window_.handle(), SW_HIDE);
       return S_OK;
+    case OLEIVERB_PROPERTIES:
+      return showProperties(parent);
     default:
       return verb < 0 ? E_NOTIMPL : OLEOBJ_S_INVALIDVERB;
   }

@@ -1,5 +1,7 @@
 #include "script/control_members.h"
 
+#include "script/control_dispatch_ids.h"
+
 namespace ofc {
 namespace {
 
@@ -25,88 +27,89 @@ std::vector<ControlMember> makeMembers() {
   std::vector<ControlMember> members;
   members.push_back(ControlMember{
       "DoMain",
-      1,
+      OFC_DISPID_DoMain,
       {},
       T::Text,
       true,
       [](CacheControl& c, const ControlArgs&) -> ControlValue { return c.DoMain(); },
       [](CacheControl& c, const ControlValue& v) { c.setDoMain(std::get<std::u16string>(v)); }});
-  members.push_back(method("setItem", 2, {T::Text, T::Text, T::Boolean}, T::Boolean,
-                           [](CacheControl& c, const ControlArgs& a) -> ControlValue {
+  members.push_back(method("setItem", OFC_DISPID_setItem, {T::Text, T::Text, T::Boolean},
+                           T::Boolean, [](CacheControl& c, const ControlArgs& a) -> ControlValue {
                              return c.setItem(text(a, 0), text(a, 1), flag(a, 2));
                            }));
-  members.push_back(method("setLocalItem", 3, {T::Text, T::Text, T::Boolean, T::Integer},
-                           T::Boolean, [](CacheControl& c, const ControlArgs& a) -> ControlValue {
-                             return c.setLocalItem(text(a, 0), text(a, 1), flag(a, 2),
-                                                   number(a, 3));
-                           }));
-  members.push_back(method("getItem", 4, {T::Text, T::Boolean}, T::Text,
+  members.push_back(
+      method("setLocalItem", OFC_DISPID_setLocalItem, {T::Text, T::Text, T::Boolean, T::Integer},
+             T::Boolean, [](CacheControl& c, const ControlArgs& a) -> ControlValue {
+               return c.setLocalItem(text(a, 0), text(a, 1), flag(a, 2), number(a, 3));
+             }));
+  members.push_back(method("getItem", OFC_DISPID_getItem, {T::Text, T::Boolean}, T::Text,
                            [](CacheControl& c, const ControlArgs& a) -> ControlValue {
                              return c.getItem(text(a, 0), flag(a, 1));
                            }));
-  members.push_back(method("removeItem", 5, {T::Text, T::Boolean}, T::Boolean,
+  members.push_back(method("removeItem", OFC_DISPID_removeItem, {T::Text, T::Boolean}, T::Boolean,
                            [](CacheControl& c, const ControlArgs& a) -> ControlValue {
                              return c.removeItem(text(a, 0), flag(a, 1));
                            }));
   members.push_back(method(
-      "clear", 6, {T::Boolean}, T::Boolean,
+      "clear", OFC_DISPID_clear, {T::Boolean}, T::Boolean,
       [](CacheControl& c, const ControlArgs& a) -> ControlValue { return c.clear(flag(a, 0)); }));
-  members.push_back(method("containsKey", 7, {T::Text, T::Boolean}, T::Boolean,
+  members.push_back(method("containsKey", OFC_DISPID_containsKey, {T::Text, T::Boolean}, T::Boolean,
                            [](CacheControl& c, const ControlArgs& a) -> ControlValue {
                              return c.containsKey(text(a, 0), flag(a, 1));
                            }));
-  members.push_back(method("getLocalItem", 8, {T::Text, T::Boolean}, T::Text,
+  members.push_back(method("getLocalItem", OFC_DISPID_getLocalItem, {T::Text, T::Boolean}, T::Text,
                            [](CacheControl& c, const ControlArgs& a) -> ControlValue {
                              return c.getLocalItem(text(a, 0), flag(a, 1));
                            }));
-  members.push_back(method("removeLocalItem", 9, {T::Text, T::Boolean}, T::Boolean,
-                           [](CacheControl& c, const ControlArgs& a) -> ControlValue {
+  members.push_back(method("removeLocalItem", OFC_DISPID_removeLocalItem, {T::Text, T::Boolean},
+                           T::Boolean, [](CacheControl& c, const ControlArgs& a) -> ControlValue {
                              return c.removeLocalItem(text(a, 0), flag(a, 1));
                            }));
-  members.push_back(method("clearLocal", 10, {T::Boolean}, T::Boolean,
+  members.push_back(method("clearLocal", OFC_DISPID_clearLocal, {T::Boolean}, T::Boolean,
                            [](CacheControl& c, const ControlArgs& a) -> ControlValue {
                              return c.clearLocal(flag(a, 0));
                            }));
-  members.push_back(method("containsLocalKey", 11, {T::Text, T::Boolean}, T::Boolean,
-                           [](CacheControl& c, const ControlArgs& a) -> ControlValue {
+  members.push_back(method("containsLocalKey", OFC_DISPID_containsLocalKey, {T::Text, T::Boolean},
+                           T::Boolean, [](CacheControl& c, const ControlArgs& a) -> ControlValue {
                              return c.containsLocalKey(text(a, 0), flag(a, 1));
                            }));
-  members.push_back(method("RunPlugin", 12, {T::Text}, T::Boolean,
+  members.push_back(method("RunPlugin", OFC_DISPID_RunPlugin, {T::Text}, T::Boolean,
                            [](CacheControl& c, const ControlArgs& a) -> ControlValue {
                              return c.RunPlugin(text(a, 0));
                            }));
   members.push_back(method(
-      "getPluginAvailable", 13, {}, T::Boolean,
+      "getPluginAvailable", OFC_DISPID_getPluginAvailable, {}, T::Boolean,
       [](CacheControl& c, const ControlArgs&) -> ControlValue { return c.getPluginAvailable(); }));
-  members.push_back(
-      method("alertMsg", 14, {}, T::None, [](CacheControl& c, const ControlArgs&) -> ControlValue {
-        c.alertMsg();
-        return std::monostate();
-      }));
-  members.push_back(method("getPluginLastErr", 15, {T::Boolean}, T::Text,
+  members.push_back(method("alertMsg", OFC_DISPID_alertMsg, {}, T::None,
+                           [](CacheControl& c, const ControlArgs&) -> ControlValue {
+                             c.alertMsg();
+                             return std::monostate();
+                           }));
+  members.push_back(method("getPluginLastErr", OFC_DISPID_getPluginLastErr, {T::Boolean}, T::Text,
                            [](CacheControl& c, const ControlArgs& a) -> ControlValue {
                              return c.getPluginLastErr(flag(a, 0));
                            }));
   members.push_back(method(
-      "getSerialNumber", 16, {}, T::Text,
+      "getSerialNumber", OFC_DISPID_getSerialNumber, {}, T::Text,
       [](CacheControl& c, const ControlArgs&) -> ControlValue { return c.getSerialNumber(); }));
   members.push_back(
-      method("getMacNumber", 17, {}, T::Text,
+      method("getMacNumber", OFC_DISPID_getMacNumber, {}, T::Text,
              [](CacheControl& c, const ControlArgs&) -> ControlValue { return c.getMacNumber(); }));
-  members.push_back(method("openBookingForm", 18, {T::Text, T::Text, T::Text}, T::Boolean,
+  members.push_back(method("openBookingForm", OFC_DISPID_openBookingForm,
+                           {T::Text, T::Text, T::Text}, T::Boolean,
                            [](CacheControl& c, const ControlArgs& a) -> ControlValue {
                              return c.openBookingForm(text(a, 0), text(a, 1), text(a, 2));
                            }));
-  members.push_back(method("openWendmark", 19, {T::Text, T::Text}, T::Boolean,
+  members.push_back(method("openWendmark", OFC_DISPID_openWendmark, {T::Text, T::Text}, T::Boolean,
                            [](CacheControl& c, const ControlArgs& a) -> ControlValue {
                              return c.openWendmark(text(a, 0), text(a, 1));
                            }));
-  members.push_back(method("sendMsgToWendtalk", 20, {T::Text, T::Text}, T::Integer,
-                           [](CacheControl& c, const ControlArgs& a) -> ControlValue {
+  members.push_back(method("sendMsgToWendtalk", OFC_DISPID_sendMsgToWendtalk, {T::Text, T::Text},
+                           T::Integer, [](CacheControl& c, const ControlArgs& a) -> ControlValue {
                              return c.sendMsgToWendtalk(text(a, 0), text(a, 1));
                            }));
   members.push_back(method(
-      "GetActiveVersion", 21, {}, T::Text,
+      "GetActiveVersion", OFC_DISPID_GetActiveVersion, {}, T::Text,
       [](CacheControl& c, const ControlArgs&) -> ControlValue { return c.GetActiveVersion(); }));
   return members;
 }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "activex/com_identity.h"
 #include "activex/com_ptr.h"
 #include "activex_container.h"
 #include "activex_driver.h"
@@ -24,9 +25,6 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-// The control's class id, {D185F10B-07E5-41E0-838F-98F4CFA3B6EE}.
-constexpr CLSID kControlClassId = {
-    0xd185f10b, 0x07e5, 0x41e0, {0x83, 0x8f, 0x98, 0xf4, 0xcf, 0xa3, 0xb6, 0xee}};
 constexpr DWORD kSafeOptions =
     INTERFACESAFE_FOR_UNTRUSTED_CALLER | INTERFACESAFE_FOR_UNTRUSTED_DATA;
 constexpr RECT kPlace = {10, 10, 110, 60};
@@ -193,10 +191,10 @@ void Driver::create(const HostOptions& options) {
     auto getClassObject = reinterpret_cast<GetClassObject>(
         reinterpret_cast<void*>(GetProcAddress(module_, "DllGetClassObject")));
     expect(getClassObject != nullptr, "the control library does not export DllGetClassObject");
-    expect(getClassObject(kControlClassId, IID_IClassFactory, factory.putVoid()) == S_OK,
+    expect(getClassObject(ax::kControlClassId, IID_IClassFactory, factory.putVoid()) == S_OK,
            "DllGetClassObject does not give the control's class factory");
   } else {
-    const HRESULT hr = CoGetClassObject(kControlClassId, CLSCTX_INPROC_SERVER, nullptr,
+    const HRESULT hr = CoGetClassObject(ax::kControlClassId, CLSCTX_INPROC_SERVER, nullptr,
                                         IID_IClassFactory, factory.putVoid());
     if (FAILED(hr)) throw std::runtime_error("the control is not registered: " + hex(hr));
   }

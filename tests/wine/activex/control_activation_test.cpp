@@ -9,9 +9,12 @@
 #include <shlobj.h>
 #include <sqlite3.h>
 
+#include <commctrl.h>
 #include <shlguid.h>
 #include <algorithm>
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "activex/com_identity.h"
@@ -97,6 +100,70 @@ class Site final : public IOleClientSite, public IOleInPlaceSite {
  private:
   HWND window_;
 };
+
+// What a person sees of a property frame that this process shows, read from another thread
+// while the frame is modal, and the frame then closed with its Cancel button.
+struct SeenFrame {
+  HWND frame = nullptr;
+  std::wstring caption;
+  std::wstring tab;
+  std::wstring pageText;
+};
+
+std::wstring windowText(HWND window) {
+  wchar_t text[512] = {};
+  const int length = GetWindowTextW(window, text, 512);
+  return std::wstring(text, length > 0 ? static_cast<size_t>(length) : 0);
+}
+
+std::wstring className(HWND window) {
+  wchar_t name[64] = {};
+  const int length = GetClassNameW(window, name, 64);
+  return std::wstring(name, length > 0 ? static_cast<size_t>(length) : 0);
+}
+
+BOOL CALLBACK findFrame(HWND window, LPARAM found) {
+  DWORD process = 0;
+  GetWindowThreadProcessId(window, &process);
+  if (process != GetCurrentProcessId() || !IsWindowVisible(window) ||
+      className(window) != L"#32770") {
+    return TRUE;
+  }
+  *reinterpret_cast<HWND*>(found) = window;
+  return FALSE;
+}
+
+BOOL CALLBACK readFrameChild(HWND child, LPARAM seen) {
+  auto& frame = *reinterpret_cast<SeenFrame*>(seen);
+  const std::wstring kind = className(child);
+  if (kind == WC_TABCONTROLW && TabCtrl_GetItemCount(child) > 0) {
+    wchar_t title[128] = {};
+    TCITEMW item = {};
+    item.mask = TCIF_TEXT;
+    item.pszText = title;
+    item.cchTextMax = 128;
+    if (SendMessageW(child, TCM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item))) frame.tab = title;
+  } else if (kind == L"Static" && frame.pageText.empty()) {
+    frame.pageText = windowText(child);
+  }
+  return TRUE;
+}
+
+// Watches until `done`: the first frame found is read and closed.
+void watchForFrame(const std::atomic<bool>& done, SeenFrame& seen) {
+  while (!done) {
+    HWND frame = nullptr;
+    EnumWindows(findFrame, reinterpret_cast<LPARAM>(&frame));
+    if (frame) {
+      seen.frame = frame;
+      seen.caption = windowText(frame);
+      EnumChildWindows(frame, readFrameChild, reinterpret_cast<LPARAM>(&seen));
+      SendMessageW(GetDlgItem(frame, IDCANCEL), BM_CLICK, 0, 0);
+      return;
+    }
+    Sleep(20);
+  }
+}
 
 class ControlActivationTest : public ::testing::Test {
  protected:
@@ -375,6 +442,34 @@ TEST_F(ControlActivationTest, PropertyPageShowsItsDialog) {
   EXPECT_EQ(S_OK, page->Apply());
   ASSERT_EQ(S_OK, page->Deactivate());
   EXPECT_FALSE(IsWindow(dialog));
+}
+
+// The Properties verb shows the control's page in the system's property frame and returns once
+// the frame is closed. The page class is offered to the frame as registration would offer it.
+// (Wine's frame takes no owner window, so the owner the verb passes is not seen here.)
+TEST_F(ControlActivationTest, PropertiesVerbShowsThePageInTheFrame) {
+  ComPtr<IClassFactory> pageFactory;
+  ASSERT_EQ(S_OK, getClassObject_(kPropertyPageClassId, IID_IClassFactory, pageFactory.putVoid()));
+  DWORD registration = 0;
+  ASSERT_EQ(S_OK, CoRegisterClassObject(kPropertyPageClassId, pageFactory.get(),
+                                        CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &registration));
+  ComPtr<IOleObject> control;
+  ASSERT_EQ(S_OK, factory_->CreateInstance(nullptr, IID_IOleObject, control.putVoid()));
+
+  std::atomic<bool> done{false};
+  SeenFrame seen;
+  std::thread watcher(watchForFrame, std::cref(done), std::ref(seen));
+  const HRESULT verb = control->DoVerb(OLEIVERB_PROPERTIES, nullptr, nullptr, 0, host_, nullptr);
+  done = true;
+  watcher.join();
+  EXPECT_EQ(S_OK, CoRevokeClassObject(registration));
+
+  EXPECT_EQ(S_OK, verb);
+  ASSERT_TRUE(seen.frame) << "no property frame was shown";
+  EXPECT_FALSE(IsWindow(seen.frame)) << "the verb returned with its frame still open";
+  EXPECT_NE(std::wstring::npos, seen.caption.find(kControlTypeName)) << utf8(seen.caption);
+  EXPECT_EQ(L"General", seen.tab);
+  EXPECT_EQ(0, seen.pageText.compare(0, 20, L"TODO: Place controls")) << utf8(seen.pageText);
 }
 
 TEST_F(ControlActivationTest, EventConnectionPoint) {

@@ -141,7 +141,9 @@ TEST_F(TypeLibraryTest, DispatchInterfaceIsTheMemberList) {
     Member& expected = listed[member.dispid];
     expected.name = member.name;
     expected.property = member.property;
-    expected.help = member.property ? "" : std::string("method ") + member.name;
+    // A property's help string is its name; a method's is "method " and its name.
+    expected.help =
+        member.property ? std::string(member.name) : std::string("method ") + member.name;
     for (ControlType type : member.parameters) expected.parameters.push_back(expectedType(type));
     expected.result = expectedType(member.result);
   }
@@ -154,9 +156,7 @@ TEST_F(TypeLibraryTest, DispatchInterfaceIsTheMemberList) {
     EXPECT_EQ(expected.property, found.property);
     EXPECT_EQ(expected.parameters, found.parameters);
     EXPECT_EQ(expected.result, found.result);
-    if (!expected.property) {
-      EXPECT_EQ(expected.help, found.help);
-    }
+    EXPECT_EQ(expected.help, found.help);
   }
 }
 
