@@ -128,6 +128,25 @@ TEST(HostHelpTest, HelpPrintsTheUsage) {
   EXPECT_EQ(runHost({"hepl"}), 2);
 }
 
+// The load commands take only their own options, numbers only as whole numbers: anything else is
+// a usage error (status 2) before any process starts, never a silent default.
+TEST_F(HostProcessTest, LoadCommandsRefuseUnknownOptionsAndBadNumbers) {
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {"stress", "--store", store(), "--processes", "many"},
+           {"stress", "--store", store(), "--seconds", "-1"},
+           {"stress", "--store", store(), "--seconds", "1.5"},
+           {"stress", "--store", store(), "--flavours", "browser"},
+           {"stress", "--store", store(), "--kills", "3"},
+           {"stress", "--store", store(), "--bogus", "1"},
+           {"crash", "--store", store(), "--max-ms", "99999999999999999999"},
+           {"crash", "--store", store(), "--flavour", "mixed"},
+           {"crash", "--processes", "2"},
+       }) {
+    SCOPED_TRACE(args[0] + " " + args[args.size() - 2] + " " + args.back());
+    EXPECT_EQ(runHost(args), 2);
+  }
+}
+
 TEST_F(HostProcessTest, InitRefusesAnExistingDatabase) {
   EXPECT_TRUE(std::filesystem::exists(store() + "/ofcache.db"));
   EXPECT_NE(runHost({"init", store()}), 0);

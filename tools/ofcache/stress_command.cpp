@@ -42,13 +42,73 @@ constexpr const char* kCrashDomain = "crash.stress";
 // --name value pairs; a name given twice keeps the last value.
 using Options = std::map<std::string, std::string>;
 
+enum class OptionKind { Text, Number, Flavour, Flavours };
+
+// The options each command takes. A number is a whole number of 0 or more; the rest of a
+// command line is a usage error, never a silent default.
+const std::map<std::string, std::map<std::string, OptionKind>>& commandOptions() {
+  using K = OptionKind;
+  static const std::map<std::string, std::map<std::string, OptionKind>> table = {
+      {"stress",
+       {{"store", K::Text},
+        {"processes", K::Number},
+        {"seconds", K::Number},
+        {"seed", K::Number},
+        {"flavours", K::Flavours},
+        {"pause-ms", K::Number}}},
+      {"stress-worker",
+       {{"store", K::Text},
+        {"flavour", K::Flavour},
+        {"id", K::Number},
+        {"ms", K::Number},
+        {"seed", K::Number},
+        {"pause-ms", K::Number},
+        {"report", K::Text}}},
+      {"crash",
+       {{"store", K::Text},
+        {"kills", K::Number},
+        {"flavour", K::Flavour},
+        {"seed", K::Number},
+        {"max-ms", K::Number}}},
+      {"crash-writer",
+       {{"store", K::Text}, {"flavour", K::Flavour}, {"start", K::Number}, {"acks", K::Text}}},
+  };
+  return table;
+}
+
+bool fitsKind(OptionKind kind, const std::string& value) {
+  switch (kind) {
+    case OptionKind::Text:
+      return true;
+    case OptionKind::Number:
+      return !value.empty() && value.size() <= 18 &&
+             value.find_first_not_of("0123456789") == std::string::npos;
+    case OptionKind::Flavour:
+      return value == "activex" || value == "npapi";
+    case OptionKind::Flavours:
+      return value == "mixed" || value == "activex" || value == "npapi";
+  }
+  return false;
+}
+
 bool parseOptions(const std::vector<std::string>& arguments, Options& options, std::string& error) {
+  const auto& known = commandOptions().at(arguments[0]);
   for (size_t i = 1; i < arguments.size(); i += 2) {
     if (arguments[i].rfind("--", 0) != 0 || i + 1 >= arguments.size()) {
       error = "expected --name value, not " + arguments[i];
       return false;
     }
-    options[arguments[i].substr(2)] = arguments[i + 1];
+    const std::string name = arguments[i].substr(2);
+    const auto kind = known.find(name);
+    if (kind == known.end()) {
+      error = arguments[0] + " takes no " + arguments[i];
+      return false;
+    }
+    if (!fitsKind(kind->second, arguments[i + 1])) {
+      error = "bad value for " + arguments[i] + ": " + arguments[i + 1];
+      return false;
+    }
+    options[name] = arguments[i + 1];
   }
   return true;
 }
@@ -58,14 +118,10 @@ std::string option(const Options& options, const std::string& name, const std::s
   return found == options.end() ? fallback : found->second;
 }
 
+// Options are checked when parsed: a number given is a whole number that fits.
 long long number(const Options& options, const std::string& name, long long fallback) {
   const auto found = options.find(name);
-  if (found == options.end()) return fallback;
-  try {
-    return std::stoll(found->second);
-  } catch (const std::exception&) {
-    return fallback;
-  }
+  return found == options.end() ? fallback : std::stoll(found->second);
 }
 
 FlavourKind flavourNamed(const std::string& name) {
@@ -642,10 +698,7 @@ bool runStressCommand(const std::string& program, const std::vector<std::string>
                       int& exitStatus) {
   if (arguments.empty()) return false;
   const std::string& command = arguments[0];
-  if (command != "stress" && command != "stress-worker" && command != "crash" &&
-      command != "crash-writer") {
-    return false;
-  }
+  if (commandOptions().count(command) == 0) return false;
   Options options;
   std::string error;
   if (!parseOptions(arguments, options, error) || option(options, "store", "").empty()) {
