@@ -9,29 +9,10 @@ set(OFC_ACORN_DIR ${CMAKE_BINARY_DIR}/_deps/acorn-${OFC_ACORN_NPM_SHA256})
 set(OFC_ACORN_SCRIPT ${OFC_ACORN_DIR}/package/dist/acorn.js)
 
 if(NOT EXISTS ${OFC_ACORN_SCRIPT})
-  find_program(OFC_NPM npm REQUIRED)
-  set(download ${OFC_ACORN_DIR}/download)
-  file(REMOVE_RECURSE ${OFC_ACORN_DIR})
-  file(MAKE_DIRECTORY ${download})
-  message(STATUS "Fetching ${OFC_ACORN_NPM_PACKAGE} for the page script's syntax check")
-  execute_process(
-    COMMAND ${OFC_NPM} pack ${OFC_ACORN_NPM_PACKAGE} --pack-destination ${download}
-            --ignore-scripts --silent
-    WORKING_DIRECTORY ${download}
-    RESULT_VARIABLE result
-    OUTPUT_QUIET)
-  file(GLOB package ${download}/*.tgz)
-  list(LENGTH package count)
-  if(NOT result EQUAL 0 OR NOT count EQUAL 1)
-    message(FATAL_ERROR "npm pack ${OFC_ACORN_NPM_PACKAGE} failed")
-  endif()
-  file(SHA256 ${package} actual)
-  if(NOT actual STREQUAL OFC_ACORN_NPM_SHA256)
-    file(REMOVE_RECURSE ${OFC_ACORN_DIR})
-    message(FATAL_ERROR "${OFC_ACORN_NPM_PACKAGE}: SHA-256 ${actual}, "
-                        "expected ${OFC_ACORN_NPM_SHA256}")
-  endif()
+  include(${CMAKE_CURRENT_LIST_DIR}/npm_package.cmake)
+  ofc_fetch_npm_package(${OFC_ACORN_NPM_PACKAGE} ${OFC_ACORN_NPM_SHA256} ${OFC_ACORN_DIR}
+                        "the page script's syntax check" package)
   file(ARCHIVE_EXTRACT INPUT ${package} DESTINATION ${OFC_ACORN_DIR}
        PATTERNS package/dist/acorn.js package/LICENSE)
-  file(REMOVE_RECURSE ${download})
+  file(REMOVE_RECURSE ${OFC_ACORN_DIR}/download)
 endif()

@@ -12,34 +12,15 @@ set(OFC_SQLITE_DIR ${CMAKE_BINARY_DIR}/_deps/sqlite-${OFC_SQLITE_NPM_SHA256})
 set(OFC_SQLITE_SOURCE ${OFC_SQLITE_DIR}/${OFC_SQLITE_TARBALL})
 
 if(NOT EXISTS ${OFC_SQLITE_SOURCE}/sqlite3.c OR NOT EXISTS ${OFC_SQLITE_SOURCE}/sqlite3.h)
-  find_program(OFC_NPM npm REQUIRED)
-  set(download ${OFC_SQLITE_DIR}/download)
-  file(REMOVE_RECURSE ${OFC_SQLITE_DIR})
-  file(MAKE_DIRECTORY ${download})
-  message(STATUS "Fetching ${OFC_SQLITE_NPM_PACKAGE} for the SQLite ${OFC_SQLITE_VERSION} amalgamation")
-  execute_process(
-    COMMAND ${OFC_NPM} pack ${OFC_SQLITE_NPM_PACKAGE} --pack-destination ${download}
-            --ignore-scripts --silent
-    WORKING_DIRECTORY ${download}
-    RESULT_VARIABLE result
-    OUTPUT_QUIET)
-  file(GLOB package ${download}/*.tgz)
-  list(LENGTH package count)
-  if(NOT result EQUAL 0 OR NOT count EQUAL 1)
-    message(FATAL_ERROR "npm pack ${OFC_SQLITE_NPM_PACKAGE} failed")
-  endif()
-  file(SHA256 ${package} actual)
-  if(NOT actual STREQUAL OFC_SQLITE_NPM_SHA256)
-    file(REMOVE_RECURSE ${OFC_SQLITE_DIR})
-    message(FATAL_ERROR "${OFC_SQLITE_NPM_PACKAGE}: SHA-256 ${actual}, "
-                        "expected ${OFC_SQLITE_NPM_SHA256}")
-  endif()
+  include(${CMAKE_CURRENT_LIST_DIR}/npm_package.cmake)
+  ofc_fetch_npm_package(${OFC_SQLITE_NPM_PACKAGE} ${OFC_SQLITE_NPM_SHA256} ${OFC_SQLITE_DIR}
+                        "the SQLite ${OFC_SQLITE_VERSION} amalgamation" package)
   file(ARCHIVE_EXTRACT INPUT ${package} DESTINATION ${OFC_SQLITE_DIR}
        PATTERNS package/deps/${OFC_SQLITE_TARBALL}.tar.gz)
   file(ARCHIVE_EXTRACT INPUT ${OFC_SQLITE_DIR}/package/deps/${OFC_SQLITE_TARBALL}.tar.gz
        DESTINATION ${OFC_SQLITE_DIR}
        PATTERNS ${OFC_SQLITE_TARBALL}/sqlite3.c ${OFC_SQLITE_TARBALL}/sqlite3.h)
-  file(REMOVE_RECURSE ${download} ${OFC_SQLITE_DIR}/package)
+  file(REMOVE_RECURSE ${OFC_SQLITE_DIR}/download ${OFC_SQLITE_DIR}/package)
   file(STRINGS ${OFC_SQLITE_SOURCE}/sqlite3.h version REGEX "^#define SQLITE_VERSION ")
   if(NOT version MATCHES "\"${OFC_SQLITE_VERSION}\"")
     message(FATAL_ERROR "${OFC_SQLITE_NPM_PACKAGE} carries '${version}', "
