@@ -5,19 +5,6 @@
 
 namespace ofc {
 
-const char kHostUsage[] =
-    "usage: ofcache help | --help\n"
-    "       ofcache init DIR\n"
-    "       ofcache check [--store DIR]\n"
-    "       ofcache list [--store DIR] [--domain D] [--values]\n"
-    "       ofcache run [--flavour activex|npapi] [--store DIR] [--domain TEXT] [--no-window]\n"
-    "                   [--clock \"YYYY-MM-DD HH:MM:SS\"] [--codepage N] [--documents DIR]\n"
-    "                   [--fake-desktop] [--page-url URL]\n"
-    "       ofcache run --via npapi [--plugin PATH] [--domain TEXT] [--param NAME=VALUE]...\n"
-    "                   [--page-url URL] [--page-origin ORIGIN|none]\n"
-    "       ofcache run --via activex [--control PATH] [--domain TEXT] [--no-window]\n"
-    "                   [--page-url URL]\n";
-
 const char kStoreCommandsHelp[] =
     "\n"
     "check and list look at DIR/ofcache.db, by default the plug-ins' own store, read-only.\n"

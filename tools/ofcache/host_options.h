@@ -1,4 +1,4 @@
-// The command line of the script host:
+// The command line of init, check, list and run, the forms that commands.cpp shows as the usage:
 //   ofcache init DIR
 //   ofcache check [--store DIR]
 //   ofcache list [--store DIR] [--domain D] [--values]
@@ -60,7 +60,6 @@ struct HostOptions {
 // False with a message in error when the command line is not one of the forms above.
 bool parseHostOptions(int argc, const char* const* argv, HostOptions& options, std::string& error);
 
-extern const char kHostUsage[];
 // What check and list do, for `ofcache help`.
 extern const char kStoreCommandsHelp[];
 

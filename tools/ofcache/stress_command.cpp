@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "child_process.h"
+#include "command_status.h"
 #include "platform/platform.h"
 #include "prepared_folder.h"
 #include "store/connection.h"
@@ -22,12 +23,6 @@
 #include "stress_values.h"
 
 namespace ofc {
-
-const char kStressUsage[] =
-    "       ofcache stress --store DIR [--processes N] [--seconds S] [--seed N]\n"
-    "                      [--flavours mixed|activex|npapi] [--pause-ms M]\n"
-    "       ofcache crash --store DIR [--kills N] [--flavour activex|npapi] [--seed N]\n"
-    "                     [--max-ms M]\n";
 
 namespace {
 
@@ -694,29 +689,19 @@ int crashParent(const std::string& program, const Options& options) {
 
 }  // namespace
 
-bool runStressCommand(const std::string& program, const std::vector<std::string>& arguments,
-                      int& exitStatus) {
-  if (arguments.empty()) return false;
-  const std::string& command = arguments[0];
-  if (commandOptions().count(command) == 0) return false;
+int runStressCommand(const std::string& program, const std::vector<std::string>& arguments) {
+  const std::string& command = arguments.at(0);
+  if (commandOptions().count(command) == 0) return kUsageError;
   Options options;
   std::string error;
   if (!parseOptions(arguments, options, error) || option(options, "store", "").empty()) {
-    std::fprintf(stderr, "ofcache: %s\n%s", error.empty() ? "--store is needed" : error.c_str(),
-                 kStressUsage);
-    exitStatus = 2;
-    return true;
+    std::fprintf(stderr, "ofcache: %s\n", error.empty() ? "--store is needed" : error.c_str());
+    return kUsageError;
   }
-  if (command == "stress") {
-    exitStatus = stressParent(program, options);
-  } else if (command == "stress-worker") {
-    exitStatus = stressWorker(options);
-  } else if (command == "crash") {
-    exitStatus = crashParent(program, options);
-  } else {
-    exitStatus = crashWriter(options);
-  }
-  return true;
+  if (command == "stress") return stressParent(program, options);
+  if (command == "stress-worker") return stressWorker(options);
+  if (command == "crash") return crashParent(program, options);
+  return crashWriter(options);
 }
 
 }  // namespace ofc

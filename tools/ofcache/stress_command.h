@@ -19,11 +19,9 @@
 
 namespace ofc {
 
-// True when arguments (without the program) name one of these commands; exitStatus is then its
-// result. program is the host's own path, for starting the writers.
-bool runStressCommand(const std::string& program, const std::vector<std::string>& arguments,
-                      int& exitStatus);
-
-extern const char kStressUsage[];
+// stress, crash and their helpers stress-worker and crash-writer, named by arguments[0]: the exit
+// status, or kUsageError for options the command does not take. program is the host's own path,
+// for starting the helpers.
+int runStressCommand(const std::string& program, const std::vector<std::string>& arguments);
 
 }  // namespace ofc
