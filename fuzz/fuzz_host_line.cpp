@@ -10,8 +10,8 @@
 #include <string>
 
 #include "fuzz_process.h"
-#include "ofcache/prepared_folder.h"
-#include "ofcache/script_host.h"
+#include "ofcache/session/prepared_folder.h"
+#include "ofcache/session/script_host.h"
 
 namespace ofc {
 namespace {

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "ofcache/prepared_folder.h"
+#include "ofcache/session/prepared_folder.h"
 #include "store/connection.h"
 
 namespace ofc::fuzz {

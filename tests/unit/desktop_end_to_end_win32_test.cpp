@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "desktop/machine_identity.h"
-#include "ofcache/prepared_folder.h"
-#include "ofcache/script_host.h"
+#include "ofcache/session/prepared_folder.h"
+#include "ofcache/session/script_host.h"
 #include "platform/code_pages.h"
 
 namespace ofc {

@@ -7,7 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "ofcache/script_host.h"
+#include "ofcache/session/script_host.h"
 #include "test_support.h"
 
 namespace ofc::test {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "ofcache/directives.h"
+#include "ofcache/session/directives.h"
 
 namespace ofc {
 namespace {

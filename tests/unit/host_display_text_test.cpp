@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "code_page_936_fixture.h"
-#include "ofcache/display_text.h"
+#include "ofcache/inspect/display_text.h"
 
 namespace ofc::test {
 namespace {

@@ -2,7 +2,7 @@
 // on the system's clock, which cannot go back, and never longer than a day.
 #include <gtest/gtest.h>
 
-#include "ofcache/driver_lines.h"
+#include "ofcache/drivers/driver_lines.h"
 
 namespace ofc {
 namespace {

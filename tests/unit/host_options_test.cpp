@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "ofcache/host_options.h"
+#include "ofcache/session/host_options.h"
 
 namespace ofc {
 namespace {

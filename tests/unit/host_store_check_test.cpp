@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "host_store_fixture.h"
-#include "ofcache/store_file.h"
+#include "ofcache/inspect/store_file.h"
 #include "store/cache_store.h"
 
 namespace ofc::test {

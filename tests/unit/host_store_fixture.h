@@ -13,8 +13,8 @@
 #include <thread>
 
 #include "code_page_936_fixture.h"
-#include "ofcache/check_command.h"
-#include "ofcache/list_command.h"
+#include "ofcache/inspect/check_command.h"
+#include "ofcache/inspect/list_command.h"
 #include "store/item_ops.h"
 #include "store/statements.h"
 #include "test_support.h"

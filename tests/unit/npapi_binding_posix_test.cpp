@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "npapi/npapi_types.h"
-#include "ofcache/browser_functions.h"
-#include "ofcache/prepared_folder.h"
+#include "ofcache/drivers/npapi/browser_functions.h"
+#include "ofcache/session/prepared_folder.h"
 #include "store/connection.h"
 #include "test_support.h"
 

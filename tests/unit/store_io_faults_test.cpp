@@ -16,8 +16,8 @@
 
 #include "fault_vfs.h"
 #include "flavour_param.h"
-#include "ofcache/store_check.h"
-#include "ofcache/store_contents.h"
+#include "ofcache/inspect/store_check.h"
+#include "ofcache/inspect/store_contents.h"
 #include "store/item_ops.h"
 #include "test_support.h"
 

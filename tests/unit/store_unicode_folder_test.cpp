@@ -9,7 +9,7 @@
 
 #include "desktop/update_state.h"
 #include "flavour_param.h"
-#include "ofcache/prepared_folder.h"
+#include "ofcache/session/prepared_folder.h"
 #include "store/item_ops.h"
 #include "test_support.h"
 

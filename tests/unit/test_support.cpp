@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <random>
 
-#include "ofcache/prepared_folder.h"
+#include "ofcache/session/prepared_folder.h"
 
 namespace ofc::test {
 

@@ -3,18 +3,18 @@
 #include <cstdio>
 #include <iostream>
 
-#include "activex_driver.h"
-#include "answer_line.h"
-#include "check_command.h"
-#include "command_status.h"
-#include "host_options.h"
-#include "list_command.h"
-#include "npapi_driver.h"
+#include "ofcache/drivers/activex/activex_driver.h"
+#include "ofcache/session/answer_line.h"
+#include "ofcache/inspect/check_command.h"
+#include "ofcache/session/command_status.h"
+#include "ofcache/session/host_options.h"
+#include "ofcache/inspect/list_command.h"
+#include "ofcache/drivers/npapi/npapi_driver.h"
 #include "platform/code_pages.h"
 #include "platform/folders.h"
-#include "prepared_folder.h"
-#include "script_host.h"
-#include "stress_command.h"
+#include "ofcache/session/prepared_folder.h"
+#include "ofcache/session/script_host.h"
+#include "ofcache/load/stress_command.h"
 
 namespace ofc {
 namespace {

@@ -19,7 +19,7 @@
 
 #include "activex/com_identity.h"
 #include "activex_test_support.h"
-#include "ofcache/page_objects.h"
+#include "ofcache/drivers/activex/page_objects.h"
 #include "store/prepared_database.h"
 
 namespace ofc::ax {

@@ -14,10 +14,10 @@
 #include "activex/com_ptr.h"
 #include "activex_container.h"
 #include "activex_driver.h"
-#include "answer_line.h"
-#include "box_watcher.h"
-#include "captured_output.h"
-#include "driver_lines.h"
+#include "ofcache/session/answer_line.h"
+#include "ofcache/drivers/box_watcher.h"
+#include "ofcache/drivers/captured_output.h"
+#include "ofcache/drivers/driver_lines.h"
 #include "platform/code_pages.h"
 
 namespace ofc {

@@ -10,7 +10,7 @@
 
 #include <iosfwd>
 
-#include "host_options.h"
+#include "ofcache/session/host_options.h"
 
 namespace ofc {
 

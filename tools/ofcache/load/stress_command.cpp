@@ -13,12 +13,12 @@
 #include <thread>
 
 #include "child_process.h"
-#include "command_status.h"
+#include "ofcache/session/command_status.h"
 #include "platform/platform.h"
-#include "prepared_folder.h"
+#include "ofcache/session/prepared_folder.h"
 #include "store/connection.h"
-#include "store_check.h"
-#include "store_contents.h"
+#include "ofcache/inspect/store_check.h"
+#include "ofcache/inspect/store_contents.h"
 #include "stress_page.h"
 #include "stress_values.h"
 

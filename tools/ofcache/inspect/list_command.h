@@ -13,7 +13,7 @@
 
 #include <iosfwd>
 
-#include "host_options.h"
+#include "ofcache/session/host_options.h"
 #include "platform/code_pages.h"
 #include "platform/folders.h"
 

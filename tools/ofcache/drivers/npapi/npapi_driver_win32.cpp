@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "answer_line.h"
-#include "box_watcher.h"
+#include "ofcache/session/answer_line.h"
+#include "ofcache/drivers/box_watcher.h"
 #include "browser_functions.h"
-#include "captured_output.h"
-#include "driver_lines.h"
+#include "ofcache/drivers/captured_output.h"
+#include "ofcache/drivers/driver_lines.h"
 #include "npapi/npapi_types.h"
 #include "npapi_driver.h"
 #include "platform/code_pages.h"

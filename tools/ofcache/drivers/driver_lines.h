@@ -9,11 +9,11 @@
 #include <iostream>
 #include <string>
 
-#include "answer_line.h"
+#include "ofcache/session/answer_line.h"
 #include "box_watcher.h"
 #include "captured_output.h"
-#include "directives.h"
-#include "host_options.h"
+#include "ofcache/session/directives.h"
+#include "ofcache/session/host_options.h"
 
 namespace ofc {
 
