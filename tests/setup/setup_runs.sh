@@ -268,7 +268,7 @@ for key, value in db.execute("select key, value from offline_cache"
   run_setup other-shape --answers ok -- "$setup_exe" silence
   cmp -s "$setup_folder/ofcache.db" "$plugin_folder/ofcache.db" ||
     fail "a store of another shape was not replaced"
-  echo "an update kept the stored item; a damaged store (kept as ofcache.db.bak with its journal) and one of another shape were replaced"
+  echo "an update kept the stored item; a damaged store (kept as ofcache.db.bak, no journal left beside the new one) and one of another shape were replaced"
   ;;
 
 chinese)

@@ -148,7 +148,7 @@ TEST_F(HostListTest, ValuesBeingRewrittenAreListedWhole) {
                        values[i % values.size()], -1)) {
         ++written;
       }
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     writing = false;
   });

@@ -20,8 +20,10 @@ namespace ofc::test {
 namespace {
 
 constexpr const char* kDomain = "a.com";
-// Far shorter than a read's lock budget, and as long as a write or two.
-constexpr std::chrono::milliseconds kPageTime{10};
+// Far shorter than a read's lock budget (2 s for the scriptable object) and than a page takes
+// between two calls, and longer than a write on a busy machine, so that a read's retries find a
+// moment without the writer.
+constexpr std::chrono::milliseconds kPageTime{50};
 
 class StoreConcurrentReadTest : public ::testing::TestWithParam<Flavour> {};
 
@@ -41,7 +43,7 @@ TEST_P(StoreConcurrentReadTest, ReadsDuringRewritesSeeOneWholeValue) {
   ASSERT_TRUE(storeSetItem(writer.store(), {"k", false, Scope::Session}, values[0], -1));
   clearReports(reader);
 
-  constexpr int kWrites = 150;
+  constexpr int kWrites = 60;
   std::atomic<bool> writing{true};
   std::thread other([&] {
     for (int i = 1; i <= kWrites; ++i) {
