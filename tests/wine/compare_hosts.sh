@@ -2,8 +2,8 @@
 # Runs one scenario of JSON lines through the native script host and through ofcache.exe under
 # Wine, each on a fresh store of its own with the same options, and fails unless both answer
 # every line, and answer it alike.
-#   compare_hosts.sh [--plugin DLL | --control OCX] SCENARIO WORKDIR NATIVE_HOST EMULATOR...
-#                    WINDOWS_HOST -- OPTION...
+#   compare_hosts.sh [--plugin DLL | --control OCX] [--expect ANSWERS] SCENARIO WORKDIR
+#                    NATIVE_HOST EMULATOR... WINDOWS_HOST -- OPTION...
 # The stores lie below a folder with a Chinese name, so that the Windows host's command line,
 # database path and INI path all carry text outside ASCII.
 # With --plugin, ofcache.exe also runs the scenario a third way, as a browser through the real
@@ -17,15 +17,19 @@
 # answers (the machine identity, the companion programs): ofcache.exe's answers are then the reference.
 set -euo pipefail
 
+# With --expect, the answers must also be those of the file ANSWERS, line for line.
 plugin=
 control=
-if [ "$1" = --plugin ]; then
-  plugin=$2
+expect=
+while true; do
+  case $1 in
+    --plugin) plugin=$2 ;;
+    --control) control=$2 ;;
+    --expect) expect=$2 ;;
+    *) break ;;
+  esac
   shift 2
-elif [ "$1" = --control ]; then
-  control=$2
-  shift 2
-fi
+done
 scenario=$1
 work=$2
 native=$3
@@ -108,4 +112,8 @@ for side in "${sides[@]:1}"; do
     exit 1
   fi
 done
-echo "$expected answers alike (${sides[*]})"
+if [ -n "$expect" ] && ! diff -u --label expected --label "${sides[0]}" "$expect" "$work/${sides[0]}.out"; then
+  echo "the answers are not the expected ones" >&2
+  exit 1
+fi
+echo "$expected answers alike (${sides[*]})${expect:+, as expected}"
