@@ -41,19 +41,29 @@ constexpr const char* kKey = "item";
 
 enum class KeyChoice { Same, New };  // overwrite one item (update) or add one per write (insert)
 
-// Two values of one length that differ in every byte; writes alternate between them. Writing the
-// bytes already stored would measure nothing: SQLite leaves a page clean when a row is
-// overwritten with identical content, and the commit then has nothing to sync. ASCII, so every
-// flavour's code-page conversion keeps the length, and no quotes to double.
+// Two values of one length (UTF-8 bytes) that differ in every byte; writes alternate between
+// them. Writing the bytes already stored would measure nothing: SQLite leaves a page clean when a
+// row is overwritten with identical content, and the commit then has nothing to sync. No quotes
+// to double.
 using Values = std::array<std::string, 2>;
 
-Values sampleValues(size_t bytes) {
+enum class Text {
+  CodePage,  // ASCII: every code page holds it, and the store keeps it as it always did
+  Unicode,   // the same with an emoji as its last character, which no code page holds: kept whole
+};
+
+// U+1F600, four bytes in UTF-8, two UTF-16 units.
+constexpr const char* kEmoji = "\xF0\x9F\x98\x80";
+
+Values sampleValues(size_t bytes, Text text) {
   Values values;
   for (size_t shift = 0; shift < values.size(); ++shift) {
     values[shift].resize(bytes);
     for (size_t i = 0; i < bytes; ++i) {
       values[shift][i] = static_cast<char>('a' + (i + shift) % 26);
     }
+    // Last, so that finding that the code page cannot hold it takes the whole text.
+    if (text == Text::Unicode) values[shift].replace(bytes - 4, 4, kEmoji);
   }
   return values;
 }
@@ -75,9 +85,11 @@ class ActiveXItems {
   bool set(const std::string& key, size_t which) {
     return control_.setItem(ofc::utf8ToUtf16(key), values_[which], false) == 1;
   }
+  // The length of what a read returns: UTF-16 units.
   size_t get(const std::string& key) {
     return control_.getItem(ofc::utf8ToUtf16(key), false).size();
   }
+  size_t readLength(const std::string& value) const { return ofc::utf8ToUtf16(value).size(); }
 
  private:
   ofc::RecordingNotices notices_;
@@ -113,6 +125,7 @@ class NpapiItems {
     methods_->invoke("getItem", getArgs_, result);
     return result.stringValue.size();
   }
+  size_t readLength(const std::string& value) const { return value.size(); }
 
  private:
   ofc::RecordingNotices notices_;
@@ -206,6 +219,7 @@ class SqliteItems {
     sqlite3_reset(row);
     return value.size();
   }
+  size_t readLength(const std::string& value) const { return value.size(); }
 
  private:
   // As the product does: the id is looked up inside the transaction, then a new row gets its
@@ -270,13 +284,13 @@ class SqliteItems {
 };
 
 template <typename Items>
-void setBench(benchmark::State& state, Journal journal, size_t bytes, KeyChoice keys) {
+void setBench(benchmark::State& state, Journal journal, size_t bytes, Text text, KeyChoice keys) {
   PreparedFolder folder(journal);
   if (!folder.error().empty()) {
     state.SkipWithError(folder.error().c_str());
     return;
   }
-  Items items(folder.path(), sampleValues(bytes));
+  Items items(folder.path(), sampleValues(bytes, text));
   size_t writes = 0;
   // The update path overwrites an item that is already there, pieces included.
   if (keys == KeyChoice::Same) {
@@ -299,22 +313,25 @@ void setBench(benchmark::State& state, Journal journal, size_t bytes, KeyChoice 
 }
 
 template <typename Items>
-void getBench(benchmark::State& state, Journal journal, size_t bytes) {
+void getBench(benchmark::State& state, Journal journal, size_t bytes, Text text) {
   PreparedFolder folder(journal);
   if (!folder.error().empty()) {
     state.SkipWithError(folder.error().c_str());
     return;
   }
-  Items items(folder.path(), sampleValues(bytes));
+  const Values values = sampleValues(bytes, text);
+  Items items(folder.path(), values);
   if (!items.set(kKey, 0)) {
     state.SkipWithError("the first write failed");
     return;
   }
+  // A value the store had lost characters of would come back shorter.
+  const size_t length = items.readLength(values[0]);
   const std::string key = kKey;
   for (auto _ : state) {
     const size_t read = items.get(key);
     benchmark::DoNotOptimize(read);
-    if (read != bytes) {
+    if (read != length) {
       state.SkipWithError("a read came back with the wrong length");
       break;
     }
@@ -325,16 +342,17 @@ void getBench(benchmark::State& state, Journal journal, size_t bytes) {
 enum class Op { Set, Insert, Get };
 
 template <typename Items>
-void add(Op op, const std::string& name, Journal journal, size_t bytes) {
-  benchmark::RegisterBenchmark(
-      name.c_str(),
-      [=](benchmark::State& state) {
-        if (op == Op::Get) {
-          getBench<Items>(state, journal, bytes);
-        } else {
-          setBench<Items>(state, journal, bytes, op == Op::Set ? KeyChoice::Same : KeyChoice::New);
-        }
-      })
+void add(Op op, const std::string& name, Journal journal, size_t bytes, Text text) {
+  benchmark::RegisterBenchmark(name.c_str(),
+                               [=](benchmark::State& state) {
+                                 if (op == Op::Get) {
+                                   getBench<Items>(state, journal, bytes, text);
+                                 } else {
+                                   setBench<Items>(
+                                       state, journal, bytes, text,
+                                       op == Op::Set ? KeyChoice::Same : KeyChoice::New);
+                                 }
+                               })
       // Wall-clock time decides the iteration count, and a short minimum keeps the run quick.
       ->UseRealTime()
       ->MinTime(0.2)
@@ -342,28 +360,34 @@ void add(Op op, const std::string& name, Journal journal, size_t bytes) {
 }
 
 // Registered in groups of three (activex, npapi, sqlite) per operation, value and journal, so
-// the rows to compare stand together.
+// the rows to compare stand together. The -unicode values end in an emoji, which the store keeps
+// whole in the Unicode form; the others are text every code page holds, kept as always.
 void registerAll() {
   struct Group {
     Op op;
     const char* name;
     const char* value;
     size_t bytes;
+    Text text;
   };
-  const Group groups[] = {{Op::Set, "BM_Set", "short", 32},
-                          {Op::Set, "BM_Set", "8k", 8192},
-                          {Op::Insert, "BM_Insert", "short", 32},
-                          {Op::Get, "BM_Get", "short", 32},
-                          {Op::Get, "BM_Get", "8k", 8192}};
+  const Group groups[] = {{Op::Set, "BM_Set", "short", 32, Text::CodePage},
+                          {Op::Set, "BM_Set", "short-unicode", 32, Text::Unicode},
+                          {Op::Set, "BM_Set", "8k", 8192, Text::CodePage},
+                          {Op::Set, "BM_Set", "8k-unicode", 8192, Text::Unicode},
+                          {Op::Insert, "BM_Insert", "short", 32, Text::CodePage},
+                          {Op::Get, "BM_Get", "short", 32, Text::CodePage},
+                          {Op::Get, "BM_Get", "short-unicode", 32, Text::Unicode},
+                          {Op::Get, "BM_Get", "8k", 8192, Text::CodePage},
+                          {Op::Get, "BM_Get", "8k-unicode", 8192, Text::Unicode}};
   const std::pair<Journal, const char*> journals[] = {{Journal::Delete, "delete"},
                                                       {Journal::Wal, "wal"}};
   for (const Group& group : groups) {
     for (const auto& [journal, journalName] : journals) {
       const std::string stem = std::string(group.name) + "/" + group.value + "/";
       const std::string suffix = std::string("/") + journalName;
-      add<ActiveXItems>(group.op, stem + "activex" + suffix, journal, group.bytes);
-      add<NpapiItems>(group.op, stem + "npapi" + suffix, journal, group.bytes);
-      add<SqliteItems>(group.op, stem + "sqlite" + suffix, journal, group.bytes);
+      add<ActiveXItems>(group.op, stem + "activex" + suffix, journal, group.bytes, group.text);
+      add<NpapiItems>(group.op, stem + "npapi" + suffix, journal, group.bytes, group.text);
+      add<SqliteItems>(group.op, stem + "sqlite" + suffix, journal, group.bytes, group.text);
     }
   }
 }

@@ -4,7 +4,8 @@
 // (SQLite's tail empty or blanks), of its kind (verb, read-only or not, column count), with no
 // parameters. Then the quoted texts must arrive intact: in an in-memory database, an item written
 // with them is found, read, updated, listed and removed by the statements that name it, and the
-// same for pieces and domain stamps; each input's rows are rolled back.
+// same for pieces and domain stamps; a value written in the Unicode form (a blob literal) reads
+// back as the same bytes, as a blob; each input's rows are rolled back.
 #include <fuzzer/FuzzedDataProvider.h>
 #include <sqlite3.h>
 
@@ -107,7 +108,8 @@ void expectChanges(const std::string& sql, Shape shape, int expected) {
 }
 
 constexpr Shape kSelect1{"select", 1};
-constexpr Shape kSelectItem{"select", 7};  // select * from offline_cache
+constexpr Shape kSelectValue{"select", 2};  // value, typeof(value)
+constexpr Shape kSelectItem{"select", 7};   // select * from offline_cache
 constexpr Shape kSelectStamp{"select", 2};
 constexpr Shape kSelectListed{"select", 3};
 constexpr Shape kInsert{"insert", 0};
@@ -124,11 +126,15 @@ struct Texts {
 // Statements whose numbers come from the input, which only the shape check can judge.
 void checkShapes(const Flavour& f, const Texts& t) {
   for (const bool bGlobal : {false, true}) {
-    rows(sql::selectPieces(t.id, bGlobal), kSelect1);
+    rows(sql::selectPieces(t.id, bGlobal), kSelectValue);
     changes(sql::update(f, t.value, t.hasext, t.timeout, t.key, bGlobal, t.domain, t.issession),
+            kUpdate);
+    changes(sql::update(f, ItemValue::unicode(t.value), t.hasext, t.timeout, t.key, bGlobal,
+                        t.domain, t.issession),
             kUpdate);
   }
   changes(sql::insertPiece(t.id, t.value), kInsert);
+  changes(sql::insertPiece(t.id, ItemValue::unicode(t.value)), kInsert);
   changes(sql::deletePieces(t.id), kDelete);
   changes(sql::deleteById(t.id), kDelete);
 }
@@ -141,7 +147,8 @@ void checkItem(const Flavour& f, const Texts& t, bool bGlobal) {
   const std::string id = std::to_string(sqlite3_last_insert_rowid(database()));
   expectRows(sql::exists(f, t.key, bGlobal, t.domain, t.issession), kSelectItem,
              {{id, t.key, t.value, domain, t.timeout, "0", s}});
-  expectRows(sql::selectValue(f, t.key, bGlobal, t.domain, t.issession), kSelect1, {{t.value}});
+  expectRows(sql::selectValue(f, t.key, bGlobal, t.domain, t.issession), kSelectValue,
+             {{t.value, "text"}});
   expectRows(sql::selectHasExt(f, t.key, bGlobal, t.domain, t.issession), kSelect1, {{"0"}});
   expectRows(sql::selectId(t.key, bGlobal, t.domain, t.issession), kSelect1, {{id}});
   expectRows(sql::listIds(bGlobal, t.domain, t.issession), kSelect1, {{id}});
@@ -152,12 +159,26 @@ void checkItem(const Flavour& f, const Texts& t, bool bGlobal) {
 
   expectChanges(sql::update(f, t.other, 1, t.other, t.key, bGlobal, t.domain, t.issession), kUpdate,
                 1);
-  expectRows(sql::selectValue(f, t.key, bGlobal, t.domain, t.issession), kSelect1, {{t.other}});
+  expectRows(sql::selectValue(f, t.key, bGlobal, t.domain, t.issession), kSelectValue,
+             {{t.other, "text"}});
   expectRows(sql::selectHasExt(f, t.key, bGlobal, t.domain, t.issession), kSelect1, {{"1"}});
 
   expectChanges(sql::insertPiece(std::stoll(id), t.value), kInsert, 1);
-  expectRows(sql::selectPieces(std::stoll(id), bGlobal), kSelect1, {{t.value}});
+  expectRows(sql::selectPieces(std::stoll(id), bGlobal), kSelectValue, {{t.value, "text"}});
   expectChanges(sql::deletePieces(std::stoll(id)), kDelete, 1);
+
+  // The Unicode form: the same bytes, kept as a blob, in the row and in a piece. (It is never
+  // empty: empty text is in every code page.)
+  if (!t.value.empty()) {
+    const ItemValue unicode = ItemValue::unicode(t.value);
+    expectChanges(sql::update(f, unicode, 0, t.other, t.key, bGlobal, t.domain, t.issession),
+                  kUpdate, 1);
+    expectRows(sql::selectValue(f, t.key, bGlobal, t.domain, t.issession), kSelectValue,
+               {{t.value, "blob"}});
+    expectChanges(sql::insertPiece(std::stoll(id), unicode), kInsert, 1);
+    expectRows(sql::selectPieces(std::stoll(id), bGlobal), kSelectValue, {{t.value, "blob"}});
+    expectChanges(sql::deletePieces(std::stoll(id)), kDelete, 1);
+  }
 
   expectChanges(sql::removeItem(t.key, bGlobal, t.domain, t.issession), kDelete, 1);
   expectRows(sql::exists(f, t.key, bGlobal, t.domain, t.issession), kSelectItem, {});
@@ -165,7 +186,8 @@ void checkItem(const Flavour& f, const Texts& t, bool bGlobal) {
   // The long-value insert, and the removals the sweeps use.
   expectChanges(sql::insertLong(t.key, domain, t.timeout, t.issession), kInsert, 1);
   expectRows(sql::selectHasExt(f, t.key, bGlobal, t.domain, t.issession), kSelect1, {{"1"}});
-  expectRows(sql::selectValue(f, t.key, bGlobal, t.domain, t.issession), kSelect1, {{""}});
+  expectRows(sql::selectValue(f, t.key, bGlobal, t.domain, t.issession), kSelectValue,
+             {{"", "text"}});
   if (bGlobal) {
     expectChanges(sql::deleteNoDomainItem(t.key, t.issession), kDelete, 1);
   } else {
@@ -173,6 +195,14 @@ void checkItem(const Flavour& f, const Texts& t, bool bGlobal) {
   }
   expectChanges(sql::insertShort(t.value, t.key, domain, t.timeout, t.issession), kInsert, 1);
   expectChanges(sql::clear(bGlobal, t.domain, t.issession), kDelete, 1);
+  if (!t.value.empty()) {
+    expectChanges(
+        sql::insertShort(ItemValue::unicode(t.value), t.key, domain, t.timeout, t.issession),
+        kInsert, 1);
+    expectRows(sql::selectValue(f, t.key, bGlobal, t.domain, t.issession), kSelectValue,
+               {{t.value, "blob"}});
+    expectChanges(sql::clear(bGlobal, t.domain, t.issession), kDelete, 1);
+  }
 }
 
 void checkStamps(const Texts& t) {

@@ -11,7 +11,10 @@ bool inRange(unsigned char c, unsigned char lo, unsigned char hi) {
 
 }  // namespace
 
-char32_t decodeUtf8(std::string_view text, size_t& pos) {
+namespace {
+
+// surrogates: a three-byte form of U+D800..U+DFFF is read as that code point (WTF-8).
+char32_t decode(std::string_view text, size_t& pos, bool surrogates) {
   const auto lead = static_cast<unsigned char>(text[pos++]);
   if (lead < 0x80) return lead;
 
@@ -25,8 +28,8 @@ char32_t decodeUtf8(std::string_view text, size_t& pos) {
   } else if (inRange(lead, 0xE0, 0xEF)) {
     trailing = 2;
     cp = lead & 0x0Fu;
-    if (lead == 0xE0) secondLo = 0xA0;  // shorter forms are overlong
-    if (lead == 0xED) secondHi = 0x9F;  // higher values are surrogates
+    if (lead == 0xE0) secondLo = 0xA0;                 // shorter forms are overlong
+    if (lead == 0xED && !surrogates) secondHi = 0x9F;  // higher values are surrogates
   } else if (inRange(lead, 0xF0, 0xF4)) {
     trailing = 3;
     cp = lead & 0x07u;
@@ -45,6 +48,16 @@ char32_t decodeUtf8(std::string_view text, size_t& pos) {
     ++pos;
   }
   return cp;
+}
+
+}  // namespace
+
+char32_t decodeUtf8(std::string_view text, size_t& pos) {
+  return decode(text, pos, false);
+}
+
+char32_t decodeWtf8(std::string_view text, size_t& pos) {
+  return decode(text, pos, true);
 }
 
 namespace {
@@ -74,14 +87,12 @@ bool isLowSurrogate(char16_t c) {
   return c >= 0xDC00 && c <= 0xDFFF;
 }
 
-}  // namespace
-
-std::u16string utf8ToUtf16(std::string_view text) {
+std::u16string toUtf16(std::string_view text, bool surrogates) {
   std::u16string out;
   out.reserve(text.size());
   size_t pos = 0;
   while (pos < text.size()) {
-    const char32_t cp = decodeUtf8(text, pos);
+    const char32_t cp = decode(text, pos, surrogates);
     if (cp < 0x10000) {
       out += static_cast<char16_t>(cp);
     } else {
@@ -92,7 +103,8 @@ std::u16string utf8ToUtf16(std::string_view text) {
   return out;
 }
 
-std::string utf16ToUtf8(std::u16string_view text) {
+// surrogates: an unpaired surrogate keeps its own three-byte form (WTF-8), else U+FFFD.
+std::string fromUtf16(std::u16string_view text, bool surrogates) {
   std::string out;
   out.reserve(text.size());
   for (size_t i = 0; i < text.size(); ++i) {
@@ -100,13 +112,31 @@ std::string utf16ToUtf8(std::u16string_view text) {
     if (isHighSurrogate(c) && i + 1 < text.size() && isLowSurrogate(text[i + 1])) {
       appendUtf8(out, 0x10000 + ((char32_t{c} - 0xD800) << 10) + (text[i + 1] - 0xDC00u));
       ++i;
-    } else if (isHighSurrogate(c) || isLowSurrogate(c)) {
+    } else if ((isHighSurrogate(c) || isLowSurrogate(c)) && !surrogates) {
       appendUtf8(out, kReplacement);
     } else {
       appendUtf8(out, c);
     }
   }
   return out;
+}
+
+}  // namespace
+
+std::u16string utf8ToUtf16(std::string_view text) {
+  return toUtf16(text, false);
+}
+
+std::string utf16ToUtf8(std::u16string_view text) {
+  return fromUtf16(text, false);
+}
+
+std::u16string wtf8ToUtf16(std::string_view text) {
+  return toUtf16(text, true);
+}
+
+std::string utf16ToWtf8(std::u16string_view text) {
+  return fromUtf16(text, true);
 }
 
 std::string untilNul(std::string_view text) {

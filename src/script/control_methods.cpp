@@ -7,6 +7,7 @@
 #include "desktop/wendmark.h"
 #include "script/key_limits.h"
 #include "script/update_gate.h"
+#include "script/value_text.h"
 #include "store/item_ops.h"
 #include "store/store_messages.h"
 
@@ -89,6 +90,14 @@ std::u16string CacheControl::scriptText(const std::string& narrow) const {
   return process_.platform().codePages->toUtf16(narrow, kAnsiCodePage);
 }
 
+ItemValue CacheControl::storedValue(const std::u16string& text) const {
+  return valueFromText(*process_.platform().codePages, text, kAnsiCodePage);
+}
+
+std::u16string CacheControl::valueText(const ItemValue& value) const {
+  return textOfValue(*process_.platform().codePages, value, kAnsiCodePage);
+}
+
 bool CacheControl::passesGate() {
   const char* notice =
       updateGateNotice(readUpdateState(*process_.platform().ini, store_.storeFolder()));
@@ -109,7 +118,7 @@ int CacheControl::setItem(const std::u16string& strKey, const std::u16string& st
   if (!siteAllows()) return 0;
   if (!passesGate()) return 0;
   if (!keyWithinLimit(strKey, *process_.platform().codePages)) return 0;
-  return storeSetItem(store_, {keyText(strKey), bGlobal, Scope::Session}, narrowText(strValue),
+  return storeSetItem(store_, {keyText(strKey), bGlobal, Scope::Session}, storedValue(strValue),
                       kSessionLifetime)
              ? 1
              : 0;
@@ -120,7 +129,7 @@ int CacheControl::setLocalItem(const std::u16string& strKey, const std::u16strin
   if (!siteAllows()) return 0;
   if (!passesGate()) return 0;
   if (!keyWithinLimit(strKey, *process_.platform().codePages)) return 0;
-  return storeSetItem(store_, {keyText(strKey), bGlobal, Scope::Local}, narrowText(strValue),
+  return storeSetItem(store_, {keyText(strKey), bGlobal, Scope::Local}, storedValue(strValue),
                       lSecond)
              ? 1
              : 0;
@@ -129,7 +138,7 @@ int CacheControl::setLocalItem(const std::u16string& strKey, const std::u16strin
 std::u16string CacheControl::getItem(const std::u16string& strlKeyItem, bool bGlobal) {
   if (!siteAllows()) return std::u16string();
   if (!passesGate()) return std::u16string();
-  return scriptText(storeGetItem(store_, {keyText(strlKeyItem), bGlobal, Scope::Session}));
+  return valueText(storeGetItem(store_, {keyText(strlKeyItem), bGlobal, Scope::Session}));
 }
 
 int CacheControl::removeItem(const std::u16string& lstrKeyItem, bool bGlobal) {
@@ -157,7 +166,7 @@ std::u16string CacheControl::getLocalItem(const std::u16string& lstrKeyItem, boo
   if (!siteAllows()) return std::u16string();
   const std::string key = keyText(lstrKeyItem);
   if (passesGateAndExpiry(key, bGlobal) != LocalGate::Alive) return std::u16string();
-  return scriptText(storeGetItem(store_, {key, bGlobal, Scope::Local}));
+  return valueText(storeGetItem(store_, {key, bGlobal, Scope::Local}));
 }
 
 int CacheControl::removeLocalItem(const std::u16string& lstrKeyItem, bool bGlobal) {
@@ -225,7 +234,7 @@ int CacheControl::openBookingForm(const std::u16string& strBusinessType,
 
 int CacheControl::openWendmark(const std::u16string& strOrgId, const std::u16string& strCommand) {
   if (!siteAllows()) return kAutomationFalse;
-  storeSetItem(store_, {keyText(strOrgId), true, Scope::Local}, narrowText(strCommand),
+  storeSetItem(store_, {keyText(strOrgId), true, Scope::Local}, storedValue(strCommand),
                kWendmarkLifetime);
   return automationBool(ofc::openWendmark(process_.companion(), utf8Text(strCommand)));
 }

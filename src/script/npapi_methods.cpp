@@ -10,6 +10,7 @@
 #include "desktop/wendmark.h"
 #include "script/key_limits.h"
 #include "script/npapi_members.h"
+#include "script/value_text.h"
 #include "store/item_ops.h"
 #include "store/store_messages.h"
 
@@ -173,12 +174,19 @@ ScriptValue ScriptableMethods::scriptString(const std::string& narrow) const {
   return ScriptValue::makeString(utf16ToUtf8(codePages.toUtf16(narrow, kAnsiCodePage)));
 }
 
+ScriptValue ScriptableMethods::valueString(const ItemValue& value) const {
+  return ScriptValue::makeString(
+      utf16ToUtf8(textOfValue(*process_.platform().codePages, value, kAnsiCodePage)));
+}
+
+ItemValue ScriptableMethods::storedValue(const std::string& utf8) const {
+  return valueFromText(*process_.platform().codePages, utf8ToUtf16(utf8), kAnsiCodePage);
+}
+
 bool ScriptableMethods::setWithLimits(const ItemRef& item, const std::string& value,
                                       long long lSecond) {
-  CodePages& codePages = *process_.platform().codePages;
-  if (!npapiKeyWithinLimit(item.key, codePages)) return false;
-  const std::string narrowValue = codePages.fromUtf16(utf8ToUtf16(value), kAnsiCodePage);
-  return storeSetItem(store_, item, narrowValue, lSecond);
+  if (!npapiKeyWithinLimit(item.key, *process_.platform().codePages)) return false;
+  return storeSetItem(store_, item, storedValue(value), lSecond);
 }
 
 ScriptValue ScriptableMethods::setItem(const Args& args) {
@@ -219,7 +227,7 @@ ScriptValue ScriptableMethods::setLocalItem(const Args& args) {
 ScriptValue ScriptableMethods::getItem(const Args& args) {
   const auto form = keyForm(args);
   if (!form) return ScriptValue();
-  return scriptString(storeGetItem(store_, {form->key, form->bGlobal, Scope::Session}));
+  return valueString(storeGetItem(store_, {form->key, form->bGlobal, Scope::Session}));
 }
 
 ScriptValue ScriptableMethods::removeItem(const Args& args) {
@@ -254,7 +262,7 @@ ScriptValue ScriptableMethods::getLocalItem(const Args& args) {
   if (!checkTimeout(store_, form->key, domainText(form->bGlobal))) {
     return ScriptValue::makeString(std::string());
   }
-  return scriptString(storeGetItem(store_, {form->key, form->bGlobal, Scope::Local}));
+  return valueString(storeGetItem(store_, {form->key, form->bGlobal, Scope::Local}));
 }
 
 ScriptValue ScriptableMethods::removeLocalItem(const Args& args) {
@@ -292,9 +300,8 @@ bool ScriptableMethods::openWendmark(const Args& args, ScriptValue& result) {
   std::optional<std::string> command;
   if (args.size() == 2) {
     command = untilNul(args[1].stringValue);
-    CodePages& codePages = *process_.platform().codePages;
-    storeSetItem(store_, {untilNul(args[0].stringValue), true, Scope::Local},
-                 codePages.fromUtf16(utf8ToUtf16(*command), kAnsiCodePage), kWendmarkLifetime);
+    storeSetItem(store_, {untilNul(args[0].stringValue), true, Scope::Local}, storedValue(*command),
+                 kWendmarkLifetime);
   }
   result = ScriptValue::makeBool(ofc::openWendmark(process_.companion(), command));
   return true;

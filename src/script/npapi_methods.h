@@ -14,6 +14,7 @@
 #include "script/script_value.h"
 #include "script/site_lock.h"
 #include "store/item_ref.h"
+#include "store/item_value.h"
 
 namespace ofc {
 
@@ -78,6 +79,9 @@ class ScriptableMethods {
   bool setWithLimits(const ItemRef& item, const std::string& value, long long lSecond);
   std::string domainText(bool bGlobal) const;
   ScriptValue scriptString(const std::string& narrow) const;
+  // A value as the store keeps it (value_text.h), from the script's UTF-8, and back.
+  ItemValue storedValue(const std::string& utf8) const;
+  ScriptValue valueString(const ItemValue& value) const;
 
   ProcessState& process_;
   CacheStore& store_;

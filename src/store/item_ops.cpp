@@ -44,13 +44,21 @@ std::string firstText(const Rows& rows) {
                                               : rows.front().front().value_or(std::string());
 }
 
-int writePieces(Connection& connection, long long id, const std::string& value,
-                std::string& error) {
-  for (size_t offset = 0; offset < value.size(); offset += kPieceBytes) {
-    const int rc = step(connection, sql::insertPiece(id, value.substr(offset, kPieceBytes)), error);
+// The value's bytes in pieces of kPieceBytes, cut without regard to characters: each piece keeps
+// the value's form, and joining them restores the bytes.
+int writePieces(Connection& connection, long long id, const ItemValue& value, std::string& error) {
+  for (size_t offset = 0; offset < value.bytes.size(); offset += kPieceBytes) {
+    const ItemValue piece(value.bytes.substr(offset, kPieceBytes), value.form);
+    const int rc = step(connection, sql::insertPiece(id, piece), error);
     if (rc != SQLITE_OK) return rc;
   }
   return SQLITE_OK;
+}
+
+// The form a value read back is in: a blob is the Unicode form, which only this version writes;
+// anything else (text, and NULL or a number that a row may hold) reads as it always did.
+ValueForm formOf(const Row& row) {
+  return row.size() > 1 && row[1] == std::string("blob") ? ValueForm::Unicode : ValueForm::CodePage;
 }
 
 // Deletes the pieces of every listed id (a row id that reads as 0 has none).
@@ -66,9 +74,10 @@ int deleteListedPieces(Connection& connection, const Rows& ids, std::string& err
 
 // The steps of one read of a value (checkhasext, then the short value, or getParent and
 // GetextItem), on the connection of the caller's read transaction. value stays empty when the
-// item is missing or its pieces are.
+// item is missing or its pieces are. A long value takes the form of its first piece: the pieces
+// of one value are written together, in one form, and go together.
 int readValue(Connection& connection, const Flavour& flavour, const ItemRef& item,
-              const std::string& domain, std::optional<std::string>& value, std::string& error) {
+              const std::string& domain, std::optional<ItemValue>& value, std::string& error) {
   value.reset();
   const std::string& key = item.key;
   const bool bGlobal = item.bGlobal;
@@ -79,7 +88,7 @@ int readValue(Connection& connection, const Flavour& flavour, const ItemRef& ite
   const long long hasext = firstInteger(rows, -1);
   if (hasext == 0) {
     rc = ask(connection, sql::selectValue(flavour, key, bGlobal, domain, scope), rows, error);
-    if (rc == SQLITE_OK && !rows.empty()) value = firstText(rows);
+    if (rc == SQLITE_OK && !rows.empty()) value = ItemValue(firstText(rows), formOf(rows.front()));
     return rc;
   }
   if (hasext != 1) return SQLITE_OK;
@@ -92,7 +101,7 @@ int readValue(Connection& connection, const Flavour& flavour, const ItemRef& ite
   for (const Row& row : rows) {
     if (!row.empty() && row.front()) joined += *row.front();
   }
-  value = std::move(joined);
+  value = ItemValue(std::move(joined), formOf(rows.front()));
   return SQLITE_OK;
 }
 
@@ -125,11 +134,11 @@ long long getParent(CacheStore& store, const ItemRef& item) {
   return firstInteger(rows, 0);
 }
 
-bool storeSetItem(CacheStore& store, const ItemRef& item, const std::string& value,
+bool storeSetItem(CacheStore& store, const ItemRef& item, const ItemValue& value,
                   long long lSecond) {
   if (storeUnavailable(store)) return false;
   const std::string timeout = timeoutText(store.platform().clock->now(), lSecond);
-  const bool isLong = value.size() >= kLongValueBytes;
+  const bool isLong = value.bytes.size() >= kLongValueBytes;
 
   const RowState state = uniqueCheck(store, item);
   if (state == RowState::Failed) return false;
@@ -162,8 +171,9 @@ bool storeSetItem(CacheStore& store, const ItemRef& item, const std::string& val
         rc = step(connection, sql::deletePieces(id), error);
         if (rc == SQLITE_OK && isLong) rc = writePieces(connection, id, value, error);
         if (rc != SQLITE_OK) return rc;
+        // A long value's row holds empty text, whatever the form of its pieces.
         return step(connection,
-                    sql::update(store.flavour(), isLong ? std::string() : value, isLong ? 1 : 0,
+                    sql::update(store.flavour(), isLong ? ItemValue() : value, isLong ? 1 : 0,
                                 timeout, key, item.bGlobal, domain, scope),
                     error);
       });
@@ -174,27 +184,27 @@ bool storeSetItem(CacheStore& store, const ItemRef& item, const std::string& val
   return true;
 }
 
-std::string storeGetItem(CacheStore& store, const ItemRef& item) {
+ItemValue storeGetItem(CacheStore& store, const ItemRef& item) {
   Lease lease = store.connect();
   if (storeUnavailable(store) || !lease.ok()) {
     store.report(messages::kNotFound);
-    return std::string();
+    return ItemValue();
   }
   const std::string domain = store.currentDomain();
-  std::optional<std::string> value;
+  std::optional<ItemValue> value;
   const RetryOutcome read = readWithRetry(
       store, lease, RetryOn::AnyFailure, [&](Connection& connection, std::string& error) {
         return readValue(connection, store.flavour(), item, domain, value, error);
       });
   if (read != RetryOutcome::Done) {
     store.report(messages::kHasExtLock);
-    return std::string();
+    return ItemValue();
   }
   if (!value) {
     store.report(messages::kNotFound);
-    return std::string();
+    return ItemValue();
   }
-  return *value;
+  return std::move(*value);
 }
 
 bool deleteWithPieces(CacheStore& store, Lease& lease, long long id, const std::string& rowDelete) {

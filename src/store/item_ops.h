@@ -1,7 +1,8 @@
 // The item operations behind the script's item methods: write, read, remove, test and clear
 // session items (issession 1) and local items (issession 0), under the current domain or, with
 // bGlobal, in the no-domain space. Keys are UTF-8; values are narrow text in the system code
-// page. Values of 256 bytes or more are kept in 4096-byte pieces in offline_cache_ext.
+// page, or, for text the code page cannot hold, WTF-8 kept as blobs (item_value.h). Values of
+// 256 bytes or more (of either form) are kept in 4096-byte pieces in offline_cache_ext.
 //
 // Failures return the operation's failure value and are reported through the store (the
 // last-error text, and a message box in the NPAPI flavour). Call on the page thread.
@@ -11,6 +12,7 @@
 
 #include "store/cache_store.h"
 #include "store/item_ref.h"
+#include "store/item_value.h"
 #include "store/retry.h"
 
 namespace ofc {
@@ -20,11 +22,12 @@ constexpr size_t kPieceBytes = 4096;
 
 // True when the item was written. A write replaces value, hasext and timeout and keeps the id;
 // the row and its pieces are written together or not at all.
-bool storeSetItem(CacheStore& store, const ItemRef& item, const std::string& value,
+bool storeSetItem(CacheStore& store, const ItemRef& item, const ItemValue& value,
                   long long lSecond);
-// The value; empty text when the item is missing or the lock outlasted the budget. Its steps run
-// in one read transaction, so a value rewritten meanwhile reads as the old or the new one, whole.
-std::string storeGetItem(CacheStore& store, const ItemRef& item);
+// The value in the form it is stored in; empty text when the item is missing or the lock outlasted
+// the budget. Its steps run in one read transaction, so a value rewritten meanwhile reads as the
+// old or the new one, whole.
+ItemValue storeGetItem(CacheStore& store, const ItemRef& item);
 // True when the delete ran, also when no row matched.
 bool storeRemoveItem(CacheStore& store, const ItemRef& item);
 bool storeContainsKey(CacheStore& store, const ItemRef& item);

@@ -7,6 +7,23 @@ namespace {
 
 constexpr const char* kTable = "offline_cache";
 
+// How a value stands in a statement: narrow text in the code page between single quotes, as every
+// version writes it, or the bytes of the Unicode form as a blob literal of hex digits.
+std::string valueLiteral(const ItemValue& value) {
+  if (!value.isUnicode()) return "'" + sqlQuote(value.bytes) + "'";
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string literal;
+  literal.reserve(value.bytes.size() * 2 + 3);
+  literal += "X'";
+  for (const char c : value.bytes) {
+    const auto byte = static_cast<unsigned char>(c);
+    literal += kHex[byte >> 4];
+    literal += kHex[byte & 0x0F];
+  }
+  literal += '\'';
+  return literal;
+}
+
 }  // namespace
 
 std::string exists(const Flavour& f, const std::string& key, bool bGlobal,
@@ -24,10 +41,10 @@ std::string exists(const Flavour& f, const std::string& key, bool bGlobal,
                    kTable, "key", k.c_str(), sqlQuote(domain).c_str(), issession);
 }
 
-std::string insertShort(const std::string& value, const std::string& key,
+std::string insertShort(const ItemValue& value, const std::string& key,
                         const std::string& domainText, const std::string& timeout, int issession) {
-  return formatSql("insert into %s(%s,%s,%s,%s,issession) values('%s','%s','%s','%s',%d)", kTable,
-                   "value", "key", "domain", "timeout", sqlQuote(value).c_str(),
+  return formatSql("insert into %s(%s,%s,%s,%s,issession) values(%s,'%s','%s','%s',%d)", kTable,
+                   "value", "key", "domain", "timeout", valueLiteral(value).c_str(),
                    sqlQuote(key).c_str(), sqlQuote(domainText).c_str(), sqlQuote(timeout).c_str(),
                    issession);
 }
@@ -49,33 +66,32 @@ std::string selectId(const std::string& key, bool bGlobal, const std::string& do
                    sqlQuote(key).c_str(), sqlQuote(domain).c_str(), issession);
 }
 
-std::string insertPiece(long long id, const std::string& piece) {
-  return formatSql("insert into offline_cache_ext (parentid,value) values( %lld,'%s') ", id,
-                   sqlQuote(piece).c_str());
+std::string insertPiece(long long id, const ItemValue& piece) {
+  return formatSql("insert into offline_cache_ext (parentid,value) values( %lld,%s) ", id,
+                   valueLiteral(piece).c_str());
 }
 
-std::string update(const Flavour& f, const std::string& value, int hasext,
-                   const std::string& timeout, const std::string& key, bool bGlobal,
-                   const std::string& domain, int issession) {
-  const std::string v = sqlQuote(value);
+std::string update(const Flavour& f, const ItemValue& value, int hasext, const std::string& timeout,
+                   const std::string& key, bool bGlobal, const std::string& domain, int issession) {
+  const std::string v = valueLiteral(value);
   const std::string t = sqlQuote(timeout);
   const std::string k = sqlQuote(key);
   if (!bGlobal) {
     return formatSql(
-        "update %s set %s  = '%s',hasext= %d ,timeout='%s' where %s = '%s' and %s = '%s' and "
+        "update %s set %s  = %s,hasext= %d ,timeout='%s' where %s = '%s' and %s = '%s' and "
         "issession=%d",
         kTable, "value", v.c_str(), hasext, t.c_str(), "key", k.c_str(), "domain",
         sqlQuote(domain).c_str(), issession);
   }
   if (f.isNpapi()) {
     return formatSql(
-        "update %s set %s  = '%s',hasext= %d , timeout= '%s' where %s = '%s' and %s = '%s' and "
+        "update %s set %s  = %s,hasext= %d , timeout= '%s' where %s = '%s' and %s = '%s' and "
         "%s = %d",
         kTable, "value", v.c_str(), hasext, t.c_str(), "key", k.c_str(), "domain", "", "issession",
         issession);
   }
   return formatSql(
-      "update %s set %s  = '%s',hasext= %d , timeout= '%s' where %s = '%s' and %s = '%s' and "
+      "update %s set %s  = %s,hasext= %d , timeout= '%s' where %s = '%s' and %s = '%s' and "
       "issession=%d",
       kTable, "value", v.c_str(), hasext, t.c_str(), "key", k.c_str(), "domain", "", issession);
 }
@@ -101,22 +117,23 @@ std::string selectValue(const Flavour& f, const std::string& key, bool bGlobal,
                         const std::string& domain, int issession) {
   const std::string k = sqlQuote(key);
   if (bGlobal) {
-    return formatSql(
-        f.isNpapi()
-            ? "select value from offline_cache where key = '%s' and domain='' and issession= %d"
-            : "select value from offline_cache where key = '%s' and domain='' and issession=%d",
-        k.c_str(), issession);
+    return formatSql(f.isNpapi() ? "select value,typeof(value) from offline_cache where key = '%s' "
+                                   "and domain='' and issession= %d"
+                                 : "select value,typeof(value) from offline_cache where key = '%s' "
+                                   "and domain='' and issession=%d",
+                     k.c_str(), issession);
   }
-  return formatSql(
-      f.isNpapi()
-          ? "select value from offline_cache where key = '%s' and domain='%s' and issession= %d"
-          : "select value from offline_cache where key = '%s' and domain='%s' and issession=%d",
-      k.c_str(), sqlQuote(domain).c_str(), issession);
+  return formatSql(f.isNpapi() ? "select value,typeof(value) from offline_cache where key = '%s' "
+                                 "and domain='%s' and issession= %d"
+                               : "select value,typeof(value) from offline_cache where key = '%s' "
+                                 "and domain='%s' and issession=%d",
+                   k.c_str(), sqlQuote(domain).c_str(), issession);
 }
 
 std::string selectPieces(long long id, bool bGlobal) {
-  return formatSql(bGlobal ? "select value from offline_cache_ext where parentid = %lld"
-                           : "select value from offline_cache_ext where parentid = %lld ",
+  return formatSql(bGlobal
+                       ? "select value,typeof(value) from offline_cache_ext where parentid = %lld"
+                       : "select value,typeof(value) from offline_cache_ext where parentid = %lld ",
                    id);
 }
 

@@ -2,30 +2,37 @@
 // ofcache.db have always spelled them (double blanks and missing blanks included), with text
 // between single quotes doubled. Where the flavours spell a statement differently, the flavour
 // picks. `domain` is the current domain; bGlobal true selects the no-domain form.
+//
+// Values in the code-page form go between single quotes as they always did, so such a statement
+// is the same text, byte for byte, as ever; the Unicode form goes in as a blob literal X'<hex>'
+// in the same place (item_value.h). The two value reads ask for typeof(value) beside the value,
+// which tells the forms apart.
 #pragma once
 
 #include <string>
 
 #include "store/flavour.h"
+#include "store/item_value.h"
 
 namespace ofc::sql {
 
 std::string exists(const Flavour& f, const std::string& key, bool bGlobal,
                    const std::string& domain, int issession);
-std::string insertShort(const std::string& value, const std::string& key,
+std::string insertShort(const ItemValue& value, const std::string& key,
                         const std::string& domainText, const std::string& timeout, int issession);
 std::string insertLong(const std::string& key, const std::string& domainText,
                        const std::string& timeout, int issession);
 std::string selectId(const std::string& key, bool bGlobal, const std::string& domain,
                      int issession);
-std::string insertPiece(long long id, const std::string& piece);
-std::string update(const Flavour& f, const std::string& value, int hasext,
-                   const std::string& timeout, const std::string& key, bool bGlobal,
-                   const std::string& domain, int issession);
+std::string insertPiece(long long id, const ItemValue& piece);
+std::string update(const Flavour& f, const ItemValue& value, int hasext, const std::string& timeout,
+                   const std::string& key, bool bGlobal, const std::string& domain, int issession);
 std::string selectHasExt(const Flavour& f, const std::string& key, bool bGlobal,
                          const std::string& domain, int issession);
+// value, typeof(value)
 std::string selectValue(const Flavour& f, const std::string& key, bool bGlobal,
                         const std::string& domain, int issession);
+// value, typeof(value) of each piece, in the order they were written
 std::string selectPieces(long long id, bool bGlobal);
 std::string selectTimeout(const std::string& key, const std::string& domainText);
 std::string removeItem(const std::string& key, bool bGlobal, const std::string& domain,

@@ -273,16 +273,29 @@ TEST_F(HostProcessTest, NpapiShowsNoticesAndAnswersInScriptTypes) {
   EXPECT_EQ(host.call(R"(["containsKey", "k", false])")["result"], false);
 }
 
-TEST_F(HostProcessTest, CodePageDecidesWhichCharactersAValueKeeps) {
+// The code page the host plays decides how a value is kept, never what comes back: text it holds
+// as narrow text in it, anything else whole in the Unicode form (a blob).
+TEST_F(HostProcessTest, CodePageDecidesHowAValueIsKeptNotWhatComesBack) {
   struct Case {
     const char* codePage;
-    const char* stored;
-    const char* readBack;
+    const char* value;
+    const char* storedAs;  // typeof(value)
   };
-  for (const Case& c : {Case{"936", "中文ก", "中文?"}, Case{"1252", "café中", "café?"}}) {
-    HostProcess host(run({"--domain", "example.com", "--codepage", c.codePage}));
-    EXPECT_EQ(host.call(Json::array({"setItem", "k", c.stored, false}).dump())["result"], 1);
-    EXPECT_EQ(host.call(R"(["getItem", "k", false])")["result"], c.readBack) << c.codePage;
+  for (const Case& c : {Case{"936", "中文", "text"}, Case{"936", "中文ก", "blob"},
+                        Case{"1252", "café", "text"}, Case{"1252", "café中", "blob"},
+                        Case{"437", "naïve ✓", "blob"}, Case{"437", "naïve", "text"}}) {
+    SCOPED_TRACE(std::string(c.codePage) + " " + c.value);
+    {
+      HostProcess host(run({"--domain", "example.com", "--codepage", c.codePage}));
+      EXPECT_EQ(host.call(Json::array({"setItem", "k", c.value, false}).dump())["result"], 1);
+      EXPECT_EQ(host.call(R"(["getItem", "k", false])")["result"], c.value);
+    }
+    Connection connection;
+    ASSERT_TRUE(connection.open(store() + "/ofcache.db"));
+    Rows rows;
+    ASSERT_EQ(connection.query("select typeof(value) from offline_cache where key='k'", rows), 0);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].at(0), std::string(c.storedAs));
   }
 }
 

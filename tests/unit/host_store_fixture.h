@@ -53,7 +53,7 @@ class HostStoreTest : public CodePage936Test {
     write(sql::stampInsert("2017-07-28 11:14:56", kGbkDomain));
   }
 
-  void put(const std::string& domain, const ItemRef& item, const std::string& value,
+  void put(const std::string& domain, const ItemRef& item, const ItemValue& value,
            long long lSecond = -1) {
     p_.store().setCurrentDomain(domain);
     ASSERT_TRUE(storeSetItem(p_.store(), item, value, lSecond)) << item.key;

@@ -61,6 +61,26 @@ TEST_F(HostListTest, ValuesAreJoinedFromTheirPiecesAndReadInTheCodePage) {
   EXPECT_EQ(linesOf(run.out), expected);
 }
 
+// Values kept whole in the Unicode form (text the code page cannot hold) are shown as the text
+// they are, long ones joined across a character cut by the piece edge, an unpaired surrogate as
+// \uXXXX; their bytes are the bytes stored.
+TEST_F(HostListTest, ValuesKeptWholeAreShownAsTheirText) {
+  put("u.org", {"emoji", false, Scope::Session},
+      ItemValue::unicode("\xF0\x9F\x98\x80 \xE4\xB8\xAD"));
+  put("u.org", {"long", false, Scope::Session},
+      ItemValue::unicode(std::string(4094, 'x') + "\xF0\x9F\x98\x80" + "\tend"));
+  put("u.org", {"lone", false, Scope::Session}, ItemValue::unicode("a\xED\xA0\x80z"));
+  const CommandRun run = list(storeFolder(), std::string("u.org"), true);
+  EXPECT_EQ(run.status, 0) << run.err;
+  const std::vector<std::string> expected = {
+      "\"u.org\"\t\"emoji\"\tsession\t8\tnone\t\"\xF0\x9F\x98\x80 \xE4\xB8\xAD\"",
+      "\"u.org\"\t\"lone\"\tsession\t5\tnone\t\"a\\ud800z\"",
+      "\"u.org\"\t\"long\"\tsession\t4102\tnone\t\"" + std::string(4094, 'x') +
+          "\xF0\x9F\x98\x80\\tend\"",
+  };
+  EXPECT_EQ(linesOf(run.out), expected);
+}
+
 TEST_F(HostListTest, DomainSelectsTheItemsOfOneDomain) {
   const struct {
     const char* domain;

@@ -76,5 +76,59 @@ TEST_F(PlatformCodePages, Utf8IsExactAndUnknownCodePagesGiveNothing) {
   EXPECT_EQ(pages().toUtf16("", 936), u"");
 }
 
+// The exact conversion gives the bytes the ordinary one gives whenever the text reads back from
+// them unchanged, and nothing otherwise: for a character the code page lacks, a best-fit
+// lookalike (Windows maps a full-width letter to its ASCII one in 1252) or an unpaired
+// surrogate.
+TEST_F(PlatformCodePages, ExactConversionOnlyForTextThatReadsBack) {
+  const std::u16string held[] = {
+      u"",
+      u"plain ASCII",
+      u"what? ?\?",
+      u"\u4E2D\u6587",
+      u"\u20AC",
+      u"caf\u00E9",
+      u"\uFF41",
+      u"\u041F\u0440\u0438",
+      u"key \u4E2D=1",
+      u"a" + std::u16string(5000, u'\u6C49'),
+  };
+  for (const unsigned codePage : {936u, unsigned{kAnsiCodePage}, unsigned{kOemCodePage}}) {
+    for (const std::u16string& text : held) {
+      SCOPED_TRACE(utf16ToUtf8(text).substr(0, 20) + " in " + std::to_string(codePage));
+      const std::optional<std::string> exact = pages().fromUtf16Exactly(text, codePage);
+      ASSERT_TRUE(exact.has_value());
+      EXPECT_EQ(*exact, pages().fromUtf16(text, codePage));
+    }
+  }
+  const std::u16string lacking936[] = {
+      u"\U0001F600",
+      u"x\u0E01y",
+      u"\u4E2D\U0001F600",
+      u"caf\u00E9 na\u00EFve",
+      u"\u2713",
+      u"\U00020000",
+      u"a\xD800"
+      u"b"s,
+      u"\xDC00"s,
+      std::u16string(4095, u'x') + u"\U0001F600",
+  };
+  for (const std::u16string& text : lacking936) {
+    SCOPED_TRACE(utf16ToUtf8(text).substr(0, 20));
+    EXPECT_FALSE(pages().fromUtf16Exactly(text, 936).has_value());
+    EXPECT_FALSE(pages().fromUtf16Exactly(text, kAnsiCodePage).has_value());
+  }
+  EXPECT_FALSE(pages().fromUtf16Exactly(u"\uFF41", 1252).has_value());
+  EXPECT_FALSE(pages().fromUtf16Exactly(u"\u0100", 1252).has_value());  // best fit: 'A'
+  EXPECT_EQ(pages().fromUtf16Exactly(u"caf\u00E9", 1252), std::optional<std::string>("caf\xE9"));
+  EXPECT_EQ(pages().fromUtf16Exactly(u"caf\u00E9 na\u00EFve", 437),
+            std::optional<std::string>("caf\x82 na\x8Bve"));
+  EXPECT_FALSE(pages().fromUtf16Exactly(u"\u4E2D", 437).has_value());
+  // UTF-8 holds everything but an unpaired surrogate.
+  EXPECT_EQ(pages().fromUtf16Exactly(u"\U0001F600", kUtf8CodePage),
+            std::optional<std::string>("\xF0\x9F\x98\x80"));
+  EXPECT_FALSE(pages().fromUtf16Exactly(u"a\xD800"s, kUtf8CodePage).has_value());
+}
+
 }  // namespace
 }  // namespace ofc

@@ -88,5 +88,39 @@ TEST(PlatformUtf, UnpairedSurrogatesBecomeReplacementCharacters) {
   }
 }
 
+// WTF-8 keeps every UTF-16 text, unpaired surrogates included, and is plain UTF-8 for
+// well-formed text.
+TEST(PlatformUtf, Wtf8KeepsUnpairedSurrogates) {
+  const Pair cases[] = {
+      {"", u""},
+      {"\xF0\x9F\x98\x80", u"\U0001F600"},
+      {"\xED\xA0\x80", u"\xD800"s},
+      {"\xED\xB0\x80"
+       "a",
+       u"\xDC00"
+       "a"s},
+      {"a\xED\xA0\xBD", u"a\xD83D"s},
+      {"\xED\xB8\x80\xED\xA0\xBD", u"\xDE00\xD83D"s},  // the pair in the wrong order
+      {"\xED\xA0\xBD\xF0\x9F\x98\x80", u"\xD83D\xD83D\xDE00"s},
+      {"\xED\xAF\xBF\xED\xBF\xBF", u"\xDBFF\xDFFF"s},  // a pair: one four-byte character
+  };
+  for (const Pair& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.utf8));
+    if (c.utf8 != "\xED\xAF\xBF\xED\xBF\xBF") {
+      EXPECT_EQ(utf16ToWtf8(c.utf16), c.utf8);
+    }
+    EXPECT_EQ(wtf8ToUtf16(c.utf8), c.utf16);
+  }
+  EXPECT_EQ(utf16ToWtf8(u"\xDBFF\xDFFF"s), "\xF4\x8F\xBF\xBF");
+  // Malformed input reads as in UTF-8.
+  EXPECT_EQ(wtf8ToUtf16("\xC0\xAF\xF4\x90\x80\x80"), u"\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD");
+  EXPECT_EQ(wtf8ToUtf16("\xED\xA0"), u"\uFFFD");
+  // Every single unit converts there and back.
+  for (char32_t unit = 1; unit <= 0xFFFF; ++unit) {
+    const std::u16string text(1, static_cast<char16_t>(unit));
+    ASSERT_EQ(wtf8ToUtf16(utf16ToWtf8(text)), text) << static_cast<unsigned>(unit);
+  }
+}
+
 }  // namespace
 }  // namespace ofc

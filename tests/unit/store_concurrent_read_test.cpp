@@ -58,7 +58,7 @@ TEST_P(StoreConcurrentReadTest, ReadsDuringRewritesSeeOneWholeValue) {
   int wrong = 0;
   while (writing) {
     ++reads;
-    const std::string value = storeGetItem(reader.store(), {"k", false, Scope::Session});
+    const std::string value = storeGetItem(reader.store(), {"k", false, Scope::Session}).bytes;
     const bool present = storeContainsKey(reader.store(), {"k", false, Scope::Session});
     if (written.count(value) == 0 || !present) {
       if (++wrong <= 3) {

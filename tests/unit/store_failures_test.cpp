@@ -53,7 +53,7 @@ TEST_P(StoreFailuresTest, DatabaseWithoutTablesFailsEveryOperation) {
        "false", "数据库锁定lock", "仍然lock", "uniqueCheck", true},
       {"get",
        [](CacheStore& s) {
-         return storeGetItem(s, {"k", false, Scope::Session});
+         return storeGetItem(s, {"k", false, Scope::Session}).bytes;
        },
        "", "数据库锁定", "stilllock", "checkhasext", true},
       {"contains",

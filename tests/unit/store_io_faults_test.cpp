@@ -45,10 +45,10 @@ Values storedValues(TestProcess& p) {
   Values values;
   for (const Row& row : rows) {
     const std::string key = row[0].value_or("");
-    const std::optional<std::string> value =
+    const std::optional<ItemValue> value =
         storedValue(connection, key, row[1].value_or(""),
                     row[2].value_or("0") == "1" ? Scope::Session : Scope::Local);
-    values[key] = value ? shown(*value) : "<unreadable>";
+    values[key] = value ? shown(value->bytes) : "<unreadable>";
   }
   return values;
 }
@@ -226,7 +226,7 @@ TEST_P(StoreIoFaultsTest, DamagedFileFailsEveryOperationCleanly) {
          }},
         {"get",
          [&] {
-           return storeGetItem(store, {"short", false, Scope::Session});
+           return storeGetItem(store, {"short", false, Scope::Session}).bytes;
          }},
         {"contains",
          [&] {

@@ -121,7 +121,7 @@ TEST_P(StoreItemsTest, ValuesUpTo255BytesStayInlineLongerOnesGoIntoPieces) {
     const std::string id = rowColumn("id", key, kDomain, kSession).at(0);
     EXPECT_EQ(pieceLengths(id), c.pieces);
 
-    const std::string back = storeGetItem(store(), {key, false, Scope::Session});
+    const std::string back = storeGetItem(store(), {key, false, Scope::Session}).bytes;
     EXPECT_TRUE(back == value) << "read back " << back.size() << " of " << value.size() << " bytes";
   }
 }

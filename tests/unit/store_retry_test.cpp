@@ -252,12 +252,12 @@ TEST_P(StoreRetryTest, ReadsWaitOutALockReleasedInTime) {
   const std::vector<Case> cases = {
       {"getItem short",
        [&] {
-         return storeGetItem(store, {"short", false, Scope::Session});
+         return storeGetItem(store, {"short", false, Scope::Session}).bytes;
        },
        "s"},
       {"getItem long",
        [&] {
-         return storeGetItem(store, {"long", false, Scope::Session});
+         return storeGetItem(store, {"long", false, Scope::Session}).bytes;
        },
        longValue},
       {"containsKey",
@@ -268,7 +268,7 @@ TEST_P(StoreRetryTest, ReadsWaitOutALockReleasedInTime) {
       {"getLocalItem",
        [&] {
          return checkTimeout(store, "local", kDomain)
-                    ? storeGetItem(store, {"local", false, Scope::Local})
+                    ? storeGetItem(store, {"local", false, Scope::Local}).bytes
                     : "expired";
        },
        "l"},

@@ -70,20 +70,24 @@ TEST(StoreStatementsTest, TextsMatchTheFlavoursSpellingExactly) {
        "select hasext from offline_cache where key = 'k' and domain='d' and issession=0"},
       {"hasext, domain, NPAPI", sql::selectHasExt(kNpapi, "k", false, "d", 0),
        "select hasext from offline_cache where key = 'k' and domain='d' and issession= 0"},
-      // read short
+      // read short: the flavour's spelling, with the storage class beside the value
       {"read short, no domain, ActiveX", sql::selectValue(kActiveX, "k", true, "d", 1),
-       "select value from offline_cache where key = 'k' and domain='' and issession=1"},
+       "select value,typeof(value) from offline_cache where key = 'k' and domain='' and "
+       "issession=1"},
       {"read short, no domain, NPAPI", sql::selectValue(kNpapi, "k", true, "d", 1),
-       "select value from offline_cache where key = 'k' and domain='' and issession= 1"},
+       "select value,typeof(value) from offline_cache where key = 'k' and domain='' and "
+       "issession= 1"},
       {"read short, domain, ActiveX", sql::selectValue(kActiveX, "k", false, "d", 0),
-       "select value from offline_cache where key = 'k' and domain='d' and issession=0"},
+       "select value,typeof(value) from offline_cache where key = 'k' and domain='d' and "
+       "issession=0"},
       {"read short, domain, NPAPI", sql::selectValue(kNpapi, "k", false, "d", 0),
-       "select value from offline_cache where key = 'k' and domain='d' and issession= 0"},
+       "select value,typeof(value) from offline_cache where key = 'k' and domain='d' and "
+       "issession= 0"},
       // read pieces: the domain form ends with a blank
       {"read pieces, no domain", sql::selectPieces(7, true),
-       "select value from offline_cache_ext where parentid = 7"},
+       "select value,typeof(value) from offline_cache_ext where parentid = 7"},
       {"read pieces, domain", sql::selectPieces(7, false),
-       "select value from offline_cache_ext where parentid = 7 "},
+       "select value,typeof(value) from offline_cache_ext where parentid = 7 "},
       // expiry
       {"timeout", sql::selectTimeout("k", "d"),
        "select timeout from offline_cache where key = 'k' and domain='d' and issession=0"},
@@ -133,6 +137,32 @@ TEST(StoreStatementsTest, QuotedTextIsDoubledAndIdsArePrintedWhole) {
             "insert into offline_cache_ext (parentid,value) values( 4000000000,'''') ");
   EXPECT_EQ(sql::deletePieces(4'000'000'000LL),
             "delete from offline_cache_ext where parentid = 4000000000 ");
+}
+
+// The Unicode form goes where the code-page form goes, as a blob literal of the bytes in hex:
+// the rest of each statement is the same text.
+TEST(StoreStatementsTest, UnicodeValuesAreBlobLiteralsInTheSamePlaces) {
+  const ItemValue emoji = ItemValue::unicode("\xF0\x9F\x98\x80'");
+  EXPECT_EQ(sql::insertShort(emoji, "k", "d", "2017-07-28 11:14:56", 1),
+            "insert into offline_cache(value,key,domain,timeout,issession) "
+            "values(X'F09F988027','k','d','2017-07-28 11:14:56',1)");
+  EXPECT_EQ(sql::insertPiece(42, emoji),
+            "insert into offline_cache_ext (parentid,value) values( 42,X'F09F988027') ");
+  EXPECT_EQ(sql::update(kActiveX, emoji, 0, "t", "k", true, "d", 1),
+            "update offline_cache set value  = X'F09F988027',hasext= 0 , timeout= 't' "
+            "where key = 'k' and domain = '' and issession=1");
+  EXPECT_EQ(sql::update(kNpapi, emoji, 0, "t", "k", true, "d", 0),
+            "update offline_cache set value  = X'F09F988027',hasext= 0 , timeout= 't' "
+            "where key = 'k' and domain = '' and issession = 0");
+  EXPECT_EQ(sql::update(kNpapi, emoji, 0, "t", "k", false, "d", 1),
+            "update offline_cache set value  = X'F09F988027',hasext= 0 ,timeout='t' "
+            "where key = 'k' and domain = 'd' and issession=1");
+  // Every byte value spells as two upper-case digits.
+  std::string all;
+  for (int b = 1; b < 256; ++b) all += static_cast<char>(b);
+  const std::string sql = sql::insertPiece(1, ItemValue::unicode(all));
+  EXPECT_EQ(sql.substr(sql.size() - 11), "FCFDFEFF') ");
+  EXPECT_EQ(sql.substr(0, 60), "insert into offline_cache_ext (parentid,value) values( 1,X'0");
 }
 
 }  // namespace

@@ -8,6 +8,14 @@
 
 #include "ofcache/session/prepared_folder.h"
 
+namespace ofc {
+
+void PrintTo(const ItemValue& value, std::ostream* os) {
+  *os << (value.isUnicode() ? "unicode " : "code page ") << ::testing::PrintToString(value.bytes);
+}
+
+}  // namespace ofc
+
 namespace ofc::test {
 
 TempFolder::TempFolder() {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <ostream>
 #include <string>
 
 #include "platform/fakes/fake_desktop.h"
@@ -13,6 +14,14 @@
 #include "platform/platform.h"
 #include "script/process_state.h"
 #include "store/connection.h"
+#include "store/item_value.h"
+
+namespace ofc {
+
+// How a failed comparison shows a stored value: its form and its bytes.
+void PrintTo(const ItemValue& value, std::ostream* os);
+
+}  // namespace ofc
 
 namespace ofc::test {
 

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -13,8 +14,10 @@ namespace ofc {
 namespace {
 
 constexpr unsigned kDefaultCodePage = 936;
-constexpr const char* kWideName = "UTF-32LE";
-constexpr const char* kUtf16Name = "UTF-16LE";
+// Both directions go through UCS-4, which glibc converts itself: with a loadable module on the
+// wide side (UTF-16LE one way, UTF-32LE the other), turns of the two directions made glibc load
+// and unload modules on every call, and a write that converts there and back paid for it.
+constexpr const char* kWideName = "UCS-4LE";
 
 std::string iconvName(unsigned codePage) {
   switch (codePage) {
@@ -108,7 +111,7 @@ bool isSurrogate(char16_t c) {
   return c >= 0xD800 && c <= 0xDFFF;
 }
 
-// The text as UTF-32LE; unpaired surrogates are unconvertible and become '?' at once.
+// The text as UCS-4LE (UTF-32LE); unpaired surrogates are unconvertible and become '?' at once.
 std::string toUtf32Le(std::u16string_view text) {
   std::string out;
   out.reserve(text.size() * 4);
@@ -125,10 +128,23 @@ std::string toUtf32Le(std::u16string_view text) {
   return out;
 }
 
+bool hasUnpairedSurrogate(std::u16string_view text) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char16_t c = text[i];
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+        text[i + 1] <= 0xDFFF) {
+      ++i;
+    } else if (isSurrogate(c)) {
+      return true;
+    }
+  }
+  return false;
+}
+
 bool iconvKnows(unsigned codePage) {
   if (codePage == kUtf8CodePage) return true;
   const std::string name = iconvName(codePage);
-  return Converter(name, kWideName).ok() && Converter(kUtf16Name, name).ok();
+  return Converter(name, kWideName).ok() && Converter(kWideName, name).ok();
 }
 
 unsigned initialCodePage() {
@@ -146,16 +162,83 @@ class PosixCodePages : public CodePages {
   PosixCodePages() : ansi_(initialCodePage()), oem_(ansi_.load()) {}
 
   std::string fromUtf16(std::u16string_view text, unsigned codePage) override {
+    return narrow(text, codePage, Unmappable::Question).value_or(std::string());
+  }
+
+  std::optional<std::string> fromUtf16Exactly(std::u16string_view text,
+                                              unsigned codePage) override {
+    std::optional<std::string> out = narrow(text, codePage, Unmappable::Stop);
+    if (!out || toUtf16(*out, codePage) != text) return std::nullopt;
+    return out;
+  }
+
+  std::u16string toUtf16(std::string_view text, unsigned codePage) override {
     if (text.empty()) return {};
     codePage = resolve(codePage);
+    if (codePage == kUtf8CodePage) return utf8ToUtf16(text);
+    Converter converter(kWideName, iconvName(codePage));
+    if (!converter.ok()) return {};
+
+    const char* in = text.data();
+    size_t inLeft = text.size();
+    for (;;) {
+      const int error = converter.convert(in, inLeft);
+      if (error == 0) break;
+      converter.append(std::string_view("\xFD\xFF\0\0", 4));  // U+FFFD in UCS-4LE
+      if (error == EINVAL) break;  // a sequence cut off by the end of the text
+      ++in;
+      --inLeft;
+    }
+    const std::string bytes = converter.take();
+    std::u16string out;
+    out.reserve(bytes.size() / 4);
+    for (size_t i = 0; i + 3 < bytes.size(); i += 4) {
+      char32_t cp = 0;
+      for (size_t b = 0; b < 4; ++b) {
+        cp |= static_cast<char32_t>(static_cast<unsigned char>(bytes[i + b])) << (8 * b);
+      }
+      if (cp < 0x10000) {
+        out += static_cast<char16_t>(cp);
+      } else {
+        out += static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10));
+        out += static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF));
+      }
+    }
+    return out;
+  }
+
+  unsigned ansiCodePage() const override { return ansi_; }
+  unsigned oemCodePage() const override { return oem_; }
+
+  bool setBoth(unsigned codePage) {
+    if (!iconvKnows(codePage)) return false;
+    ansi_ = codePage;
+    oem_ = codePage;
+    return true;
+  }
+
+ private:
+  enum class Unmappable {
+    Question,  // a character the code page lacks becomes '?', as the system writes it
+    Stop,      // the conversion gives nothing at the first such character
+  };
+
+  // The text in the code page; an unknown code page gives empty text.
+  std::optional<std::string> narrow(std::u16string_view text, unsigned codePage,
+                                    Unmappable unmappable) {
+    if (text.empty()) return std::string();
+    codePage = resolve(codePage);
+    // An unpaired surrogate has no form in any code page (UTF-8 included).
+    if (unmappable == Unmappable::Stop && hasUnpairedSurrogate(text)) return std::nullopt;
     if (codePage == kUtf8CodePage) return utf16ToUtf8(text);
     Converter converter(iconvName(codePage), kWideName);
-    if (!converter.ok()) return {};
+    if (!converter.ok()) return std::string();
 
     const std::string wide = toUtf32Le(text);
     const char* in = wide.data();
     size_t inLeft = wide.size();
     while (converter.convert(in, inLeft) != 0) {
+      if (unmappable == Unmappable::Stop) return std::nullopt;
       // The character has no form in the code page: write '?' instead and go on after it. The
       // system writes one '?' per UTF-16 unit, so two for a character beyond U+FFFF.
       const bool pair = static_cast<unsigned char>(in[2]) != 0 || in[3] != 0;
@@ -173,43 +256,6 @@ class PosixCodePages : public CodePages {
     return converter.take();
   }
 
-  std::u16string toUtf16(std::string_view text, unsigned codePage) override {
-    if (text.empty()) return {};
-    codePage = resolve(codePage);
-    if (codePage == kUtf8CodePage) return utf8ToUtf16(text);
-    Converter converter(kUtf16Name, iconvName(codePage));
-    if (!converter.ok()) return {};
-
-    const char* in = text.data();
-    size_t inLeft = text.size();
-    for (;;) {
-      const int error = converter.convert(in, inLeft);
-      if (error == 0) break;
-      converter.append("\xFD\xFF");  // U+FFFD in UTF-16LE
-      if (error == EINVAL) break;    // a sequence cut off by the end of the text
-      ++in;
-      --inLeft;
-    }
-    const std::string bytes = converter.take();
-    std::u16string out(bytes.size() / 2, u'\0');
-    for (size_t i = 0; i < out.size(); ++i) {
-      out[i] = static_cast<char16_t>(static_cast<unsigned char>(bytes[2 * i]) |
-                                     (static_cast<unsigned char>(bytes[2 * i + 1]) << 8));
-    }
-    return out;
-  }
-
-  unsigned ansiCodePage() const override { return ansi_; }
-  unsigned oemCodePage() const override { return oem_; }
-
-  bool setBoth(unsigned codePage) {
-    if (!iconvKnows(codePage)) return false;
-    ansi_ = codePage;
-    oem_ = codePage;
-    return true;
-  }
-
- private:
   unsigned resolve(unsigned codePage) const {
     if (codePage == kAnsiCodePage) return ansi_;
     if (codePage == kOemCodePage) return oem_;

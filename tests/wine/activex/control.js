@@ -42,6 +42,25 @@ check("removeLocalItem", control.removeLocalItem("draft", true), true);
 check("containsLocalKey after remove", control.containsLocalKey("draft", true), false);
 check("getLocalItem after remove", control.getLocalItem("draft", true), "");
 
+// Text the code page (936) cannot hold comes back whole: an emoji among other characters, an
+// unpaired surrogate (script text is UTF-16, any of it), and an emoji across the edge of a long
+// value's first two 4096-byte pieces.
+var EMOJI = "\ud83d\ude00 \u2713 \u20ac \u4e2d\u6587 caf\u00e9 na\u00efve";
+check("setItem of an emoji", control.setItem("emoji", EMOJI, false), true);
+check("getItem of an emoji", control.getItem("emoji", false), EMOJI);
+check("another emoji is another value", control.setItem("emoji2", "\ud83d\ude01", false), true);
+check("getItem of another emoji", control.getItem("emoji2", false), "\ud83d\ude01");
+var LONE = "a\ud800b\udc00";
+check("setLocalItem of unpaired surrogates", control.setLocalItem("lone", LONE, true, 3600), true);
+check("getLocalItem of unpaired surrogates", control.getLocalItem("lone", true), LONE);
+var EDGE = new Array(4095).join("x") + "\ud83d\ude00 across the edge";
+check("setItem of an emoji across the piece edge", control.setItem("edge", EDGE, true), true);
+check("getItem of an emoji across the piece edge", control.getItem("edge", true), EDGE);
+check("rewritten as text the code page holds", control.setItem("edge", "\u4e2d", true), true);
+check("getItem of the rewrite", control.getItem("edge", true), "\u4e2d");
+check("removeItem of the rewrite", control.removeItem("edge", true), true);
+check("removeItem of an emoji", control.removeItem("emoji2", false), true);
+
 check("removeItem", control.removeItem("greeting", false), true);
 check("getItem after remove", control.getItem("greeting", false), "");
 check("clear", control.clear(false), true);

@@ -51,15 +51,34 @@ void appendCharacter(std::string& out, char32_t c, std::string_view sequence) {
   }
 }
 
-// utf8: well-formed UTF-8 sequences are characters; otherwise only ASCII bytes are.
-std::string quoted(std::string_view bytes, bool utf8) {
+enum class Reading {
+  Bytes,  // only ASCII bytes are characters
+  Utf8,   // well-formed UTF-8 sequences are characters
+  Wtf8,   // the same, and the three-byte form of an unpaired surrogate is one (shown \uXXXX)
+};
+
+std::string quoted(std::string_view bytes, Reading reading) {
   std::string out = "\"";
   for (size_t pos = 0; pos < bytes.size();) {
     const size_t start = pos;
-    const char32_t c = utf8 ? decodeUtf8(bytes, pos) : static_cast<unsigned char>(bytes[pos++]);
+    char32_t c = 0;
+    switch (reading) {
+      case Reading::Bytes:
+        c = static_cast<unsigned char>(bytes[pos++]);
+        break;
+      case Reading::Utf8:
+        c = decodeUtf8(bytes, pos);
+        break;
+      case Reading::Wtf8:
+        c = decodeWtf8(bytes, pos);
+        break;
+    }
     const std::string_view sequence = bytes.substr(start, pos - start);
-    const bool character = utf8 ? c != kReplacement || sequence == "\xEF\xBF\xBD" : c < 0x80;
-    if (character) {
+    const bool character =
+        reading == Reading::Bytes ? c < 0x80 : c != kReplacement || sequence == "\xEF\xBF\xBD";
+    if (c >= 0xD800 && c <= 0xDFFF) {
+      appendEscape(out, "\\u%04x", static_cast<unsigned>(c));
+    } else if (character) {
       appendCharacter(out, c, sequence);
     } else {
       for (const char byte : sequence)
@@ -72,18 +91,26 @@ std::string quoted(std::string_view bytes, bool utf8) {
 }  // namespace
 
 std::string displayText(std::string_view utf8) {
-  return quoted(utf8, true);
+  return quoted(utf8, Reading::Utf8);
 }
 
 std::string displayCell(const std::optional<std::string>& utf8) {
-  return utf8 ? quoted(*utf8, true) : std::string("null");
+  return utf8 ? quoted(*utf8, Reading::Utf8) : std::string("null");
 }
 
 std::string displayNarrowCell(const std::optional<std::string>& narrow, CodePages& codePages) {
   if (!narrow) return "null";
   const std::u16string wide = codePages.toUtf16(*narrow, kAnsiCodePage);
-  if (codePages.fromUtf16(wide, kAnsiCodePage) == *narrow) return quoted(utf16ToUtf8(wide), true);
-  return quoted(*narrow, false);
+  if (codePages.fromUtf16(wide, kAnsiCodePage) == *narrow) {
+    return quoted(utf16ToUtf8(wide), Reading::Utf8);
+  }
+  return quoted(*narrow, Reading::Bytes);
+}
+
+std::string displayValueCell(const std::optional<ItemValue>& value, CodePages& codePages) {
+  if (!value) return "null";
+  if (value->isUnicode()) return quoted(value->bytes, Reading::Wtf8);
+  return displayNarrowCell(value->bytes, codePages);
 }
 
 }  // namespace ofc

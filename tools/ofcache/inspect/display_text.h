@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "platform/code_pages.h"
+#include "store/item_value.h"
 
 namespace ofc {
 
@@ -25,5 +26,9 @@ std::string displayCell(const std::optional<std::string>& utf8);
 // exactly; otherwise every byte above 0x7F as \xHH, so that no byte passes for a character it is
 // not. NULL as `null`.
 std::string displayNarrowCell(const std::optional<std::string>& narrow, CodePages& codePages);
+
+// A value as the plug-ins keep it: the code-page form as displayNarrowCell shows it, the Unicode
+// form (WTF-8) as the text it is, an unpaired surrogate as \uXXXX. NULL as `null`.
+std::string displayValueCell(const std::optional<ItemValue>& value, CodePages& codePages);
 
 }  // namespace ofc

@@ -45,7 +45,7 @@ int runListCommand(const HostOptions& options, Folders& folders, CodePages& code
     out << displayNarrowCell(item.domain, codePages) << '\t' << displayCell(item.key) << '\t'
         << item.scope << '\t' << item.bytes << '\t'
         << (item.scope == "session" ? "none" : displayCell(item.timeout));
-    if (options.listValues) out << '\t' << displayNarrowCell(item.value, codePages);
+    if (options.listValues) out << '\t' << displayValueCell(item.value, codePages);
     out << '\n';
   }
   return 0;

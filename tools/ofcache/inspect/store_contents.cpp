@@ -17,48 +17,57 @@ constexpr const char* kValueBytes =
     "offline_cache_ext e where e.parentid=c.id) else coalesce(length(cast(c.value as blob)),0) "
     "end";
 
-// The value of one row: its short value (nothing for NULL), or (isLong) its pieces joined in the
-// order they were written.
+// The form of a value whose storage class is `type`: only this version writes blobs.
+ValueForm formOf(const std::optional<std::string>& type) {
+  return type == std::string("blob") ? ValueForm::Unicode : ValueForm::CodePage;
+}
+
+// The value of one row: its short value in the form its type says (nothing for NULL), or
+// (isLong) its pieces joined in the order they were written, in the form of the first.
 std::optional<ReadFailure> rowValue(Connection& connection, const std::string& id, bool isLong,
                                     const std::optional<std::string>& shortValue,
-                                    std::optional<std::string>& value) {
+                                    const std::optional<std::string>& shortType,
+                                    std::optional<ItemValue>& value) {
   if (!isLong) {
-    value = shortValue;
+    value.reset();
+    if (shortValue) value = ItemValue(*shortValue, formOf(shortType));
     return std::nullopt;
   }
   Rows pieces;
-  if (auto failure = ask(connection,
-                         "select " + hexOf("value") +
-                             " from offline_cache_ext where parentid=" + id + " order by rowid",
-                         pieces)) {
+  if (auto failure =
+          ask(connection,
+              "select " + hexOf("value") +
+                  ", typeof(value) from offline_cache_ext where parentid=" + id + " order by rowid",
+              pieces)) {
     return failure;
   }
   std::string joined;
   for (const Row& piece : pieces) joined += fromHex(piece.at(0)).value_or(std::string());
-  value = std::move(joined);
+  value = ItemValue(std::move(joined),
+                    pieces.empty() ? ValueForm::CodePage : formOf(pieces.front().at(1)));
   return std::nullopt;
 }
 
 }  // namespace
 
-std::optional<std::string> storedValue(Connection& connection, const std::string& key,
-                                       const std::string& domain, Scope scope) {
+std::optional<ItemValue> storedValue(Connection& connection, const std::string& key,
+                                     const std::string& domain, Scope scope) {
   Rows rows;
   if (ask(connection,
-          "select id, hasext=1, " + hexOf("value") + " from offline_cache where key='" +
-              sqlQuote(key) + "' and domain='" + sqlQuote(domain) +
-              "' and issession=" + std::to_string(issession(scope)),
+          "select id, hasext=1, " + hexOf("value") +
+              ", typeof(value) from offline_cache where key='" + sqlQuote(key) + "' and domain='" +
+              sqlQuote(domain) + "' and issession=" + std::to_string(issession(scope)),
           rows) ||
       rows.empty()) {
     return std::nullopt;
   }
   const Row& row = rows.front();
-  std::optional<std::string> value;
+  std::optional<ItemValue> value;
   if (rowValue(connection, row.at(0).value_or("0"), row.at(1) == std::string("1"),
-               fromHex(row.at(2)), value)) {
+               fromHex(row.at(2)), row.at(3), value)) {
     return std::nullopt;
   }
-  return value.value_or(std::string());
+  return value.value_or(ItemValue());
 }
 
 std::optional<ReadFailure> readStamps(Connection& connection, std::vector<StampRow>& stamps) {
@@ -112,19 +121,20 @@ std::optional<ReadFailure> readItems(Connection& connection,
     if (rc != SQLITE_OK) return ReadFailure{rc, connection.errorMessage()};
   }
   Rows rows;
-  std::optional<ReadFailure> failure = ask(
-      connection,
-      "select c.id, " + hexOf("c.domain") + ", " + hexOf("c.key") + ", " + kScopeName + ", " +
-          kValueBytes + ", " + hexOf("c.timeout") + ", c.hasext=1, " +
-          (withValues ? hexOf("c.value") : "null") + " from offline_cache c" + where + itemOrder(),
-      rows);
+  std::optional<ReadFailure> failure =
+      ask(connection,
+          "select c.id, " + hexOf("c.domain") + ", " + hexOf("c.key") + ", " + kScopeName + ", " +
+              kValueBytes + ", " + hexOf("c.timeout") + ", c.hasext=1, " +
+              (withValues ? hexOf("c.value") : "null") + ", typeof(c.value) from offline_cache c" +
+              where + itemOrder(),
+          rows);
   for (size_t i = 0; !failure && i < rows.size(); ++i) {
     const Row& row = rows[i];
     StoredItem item{fromHex(row.at(1)),   fromHex(row.at(2)), row.at(3).value_or(""),
                     toInteger(row.at(4)), fromHex(row.at(5)), std::nullopt};
     if (withValues) {
       failure = rowValue(connection, row.at(0).value_or("0"), row.at(6) == std::string("1"),
-                         fromHex(row.at(7)), item.value);
+                         fromHex(row.at(7)), row.at(8), item.value);
     }
     items.push_back(std::move(item));
   }

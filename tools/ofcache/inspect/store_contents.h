@@ -1,6 +1,7 @@
 // What an ofcache.db holds, read from outside for the helpdesk commands and the stress tool's
 // checks: the stamps, the items of each domain and their bytes, the items themselves, and one
-// item's value read back whole. Every text comes back as the bytes stored; NULL as nothing.
+// item's value read back whole. Every text comes back as the bytes stored, a value with the form
+// its storage class says (store/item_value.h); NULL as nothing.
 #pragma once
 
 #include <optional>
@@ -9,14 +10,15 @@
 
 #include "store/connection.h"
 #include "store/item_ref.h"
+#include "store/item_value.h"
 #include "store_rows.h"
 
 namespace ofc {
 
-// The item's value (its pieces joined); nothing when it is not stored. domain is the item's
-// domain text (empty for the no-domain space).
-std::optional<std::string> storedValue(Connection& connection, const std::string& key,
-                                       const std::string& domain, Scope scope);
+// The item's value (its pieces joined) in the form it is stored in; nothing when it is not
+// stored. domain is the item's domain text (empty for the no-domain space).
+std::optional<ItemValue> storedValue(Connection& connection, const std::string& key,
+                                     const std::string& domain, Scope scope);
 
 struct StampRow {
   std::optional<std::string> domain;
@@ -48,7 +50,7 @@ struct StoredItem {
   std::string scope;
   long long bytes = 0;                 // of the value: the short value, or the pieces joined
   std::optional<std::string> timeout;  // the timeout column as stored
-  std::optional<std::string> value;    // read only when asked for; nothing for NULL
+  std::optional<ItemValue> value;      // read only when asked for; nothing for NULL
 };
 
 // The items, sorted by domain, scope (session before local) and key, bytewise, rows stored twice

@@ -13,12 +13,13 @@
 #include <thread>
 
 #include "child_process.h"
-#include "ofcache/session/command_status.h"
-#include "platform/platform.h"
-#include "ofcache/session/prepared_folder.h"
-#include "store/connection.h"
 #include "ofcache/inspect/store_check.h"
 #include "ofcache/inspect/store_contents.h"
+#include "ofcache/session/command_status.h"
+#include "ofcache/session/prepared_folder.h"
+#include "platform/platform.h"
+#include "script/value_text.h"
+#include "store/connection.h"
 #include "stress_page.h"
 #include "stress_values.h"
 
@@ -33,6 +34,15 @@ constexpr int kOwnKeys = 8;  // the first half session items, the second local i
 constexpr int kSharedKeys = 4;
 constexpr int kCrashKeys = 4;
 constexpr const char* kCrashDomain = "crash.stress";
+
+// The text an item's stored value stands for, as UTF-8, read in either form as the plug-ins
+// read it; nothing when the item is not stored.
+std::optional<std::string> storedText(Connection& connection, const std::string& key,
+                                      const std::string& domain, Scope scope) {
+  const std::optional<ItemValue> value = storedValue(connection, key, domain, scope);
+  if (!value) return std::nullopt;
+  return utf16ToUtf8(textOfValue(systemCodePages(), *value, kAnsiCodePage));
+}
 
 // --name value pairs; a name given twice keeps the last value.
 using Options = std::map<std::string, std::string>;
@@ -431,7 +441,7 @@ int checkStressStore(Connection& connection, const std::vector<Json>& reports) {
     for (int key = 0; key < kOwnKeys; ++key) {
       const ItemRef item = StressWorker::ownItem(key);
       const std::optional<std::string> stored =
-          storedValue(connection, item.key, workerDomain(static_cast<int>(id)), item.scope);
+          storedText(connection, item.key, workerDomain(static_cast<int>(id)), item.scope);
       const Json& expected = own[static_cast<size_t>(key)];
       bool fits = false;
       if (!stored) {
@@ -449,7 +459,7 @@ int checkStressStore(Connection& connection, const std::vector<Json>& reports) {
   }
   for (int key = 0; key < kSharedKeys; ++key) {
     const ItemRef item = StressWorker::sharedItem(key);
-    const std::optional<std::string> stored = storedValue(connection, item.key, "", item.scope);
+    const std::optional<std::string> stored = storedText(connection, item.key, "", item.scope);
     std::set<std::string> acked;
     std::set<std::string> attempted;
     for (const Json& report : reports) {
@@ -663,7 +673,7 @@ int crashParent(const std::string& program, const Options& options) {
     for (int key = 0; key < kCrashKeys; ++key) {
       const ItemRef item = crashItem(static_cast<uint64_t>(key));
       const std::optional<std::string> stored =
-          storedValue(connection, item.key, kCrashDomain, item.scope);
+          storedText(connection, item.key, kCrashDomain, item.scope);
       const std::optional<StressStamp> stamp = stored ? readStressValue(*stored) : std::nullopt;
       bool fits = false;
       if (!stored) {

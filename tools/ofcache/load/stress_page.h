@@ -1,6 +1,6 @@
 // One plug-in object used the way page script uses it, in either flavour, for the stress and
 // crash commands: items set, read, removed and cleared through the method set, with the
-// last-error text read (and cleared) after a call. Values are ASCII.
+// last-error text read (and cleared) after a call. Values are UTF-8 text.
 #pragma once
 
 #include <memory>

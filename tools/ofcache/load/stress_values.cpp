@@ -1,7 +1,14 @@
 #include "stress_values.h"
 
+#include <string_view>
+
 namespace ofc {
 namespace {
+
+// U+1F600, beyond every code page: a value that holds it is kept in the Unicode form.
+constexpr std::string_view kWide = "\xF0\x9F\x98\x80";
+// Where a long value carries it: across the edge of its first two pieces (4096 bytes).
+constexpr size_t kWideInLongValue = 4094;
 
 char fillerAt(uint64_t seq, size_t position) {
   return static_cast<char>('a' + (seq * 31 + position * 7) % 26);
@@ -15,7 +22,20 @@ std::string header(const std::string& tag, uint64_t seq, size_t length) {
 
 std::string stressValue(const std::string& tag, uint64_t seq, size_t length) {
   std::string value = header(tag, seq, length);
-  for (size_t i = value.size(); i < length; ++i) value += fillerAt(seq, i);
+  // Odd writes carry the wide character: across the first piece edge when the value reaches past
+  // it, otherwise right after the header, when there is room.
+  size_t wideAt = std::string::npos;
+  if (seq % 2 == 1) {
+    const size_t at = length >= kWideInLongValue + kWide.size() ? kWideInLongValue : value.size();
+    if (at >= value.size() && at + kWide.size() <= length) wideAt = at;
+  }
+  while (value.size() < length) {
+    if (value.size() == wideAt) {
+      value += kWide;
+    } else {
+      value += fillerAt(seq, value.size());
+    }
+  }
   return value;
 }
 

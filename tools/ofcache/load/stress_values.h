@@ -14,7 +14,9 @@ struct StressStamp {
   uint64_t seq = 0;
 };
 
-// A value of `length` bytes (at least the header's own length), ASCII only.
+// A value of `length` UTF-8 bytes (at least the header's own length). Even seqs give ASCII, which
+// every code page holds; odd ones also carry U+1F600, which none does, so they are kept in the
+// Unicode form: right after the header, or in a value long enough, across its first piece edge.
 std::string stressValue(const std::string& tag, uint64_t seq, size_t length);
 
 // The tag and seq of a whole value; nothing for text that is not one, whole.
