@@ -50,6 +50,7 @@ TEST_F(HostCheckTest, HealthyStoreIsReportedWithItsStampsAndDomains) {
             "         1         6         1      5000  (no domain)\n"
             "         2         4         1         5  \"a.com\"\n"
             "         0         0         1         3  \"例子.cn\"\n"
+            "log: off\n"
             "result: healthy\n");
   EXPECT_EQ(run.err, "");
 }
