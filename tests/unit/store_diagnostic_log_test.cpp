@@ -61,6 +61,14 @@ ScriptValue callNpapi(ScriptableMethods& object, const char* name,
   return result;
 }
 
+// Activates the control for a.com and waits out its heartbeat's first stamp write, which would
+// otherwise meet the calls that follow on the lock.
+void activate(CacheControl& control) {
+  control.setDoMain(u"a.com");
+  control.onWindowCreated();
+  if (control.heartbeat()) control.heartbeat()->waitForCycleAfter(0);
+}
+
 ScriptValue text(const char* value) {
   return ScriptValue::makeString(value);
 }
@@ -80,8 +88,7 @@ std::vector<Session> sessions() {
        Flavour::activeX(),
        [](TestProcess& p) {
          CacheControl control(p.process());
-         control.setDoMain(u"a.com");
-         control.onWindowCreated();
+         activate(control);
          callControl(control, "containsKey", {std::u16string(u"missing"), false});
        },
        {"\ta.com\tmethod-failed\tcontainsKey\t查询表项不存在。"},
@@ -105,8 +112,7 @@ std::vector<Session> sessions() {
        Flavour::activeX(),
        [](TestProcess& p) {
          CacheControl control(p.process());
-         control.setDoMain(u"a.com");
-         control.onWindowCreated();
+         activate(control);
          Connection locker = p.inspect();
          ASSERT_EQ(locker.exec("begin exclusive"), 0);
          callControl(control, "setItem", {std::u16string(u"k"), std::u16string(u"v"), false});
@@ -173,8 +179,7 @@ TEST(DiagnosticLogTest, AnUnknownLevelLogsErrorsAndSaysSoOnce) {
   writeLogLevel(p, "verbose");
   for (int i = 0; i < 2; ++i) {
     CacheControl control(p.process());
-    control.setDoMain(u"a.com");
-    control.onWindowCreated();
+    activate(control);
     callControl(control, "containsKey", {std::u16string(u"missing"), false});
   }
   const std::string log = fileText(logPath(p));
@@ -199,8 +204,7 @@ TEST(DiagnosticLogTest, NoKeyOrValueReachesTheFile) {
     const auto session = [&] {
       if (flavour.isActiveX()) {
         CacheControl control(p.process());
-        control.setDoMain(u"a.com");
-        control.onWindowCreated();
+        activate(control);
         const auto s = [](const std::string& t) { return utf8ToUtf16(t); };
         callControl(control, "setItem", {s("KEY-alpha"), s("VALUE-beta"), false});
         callControl(control, "setLocalItem", {s("KEY-gamma"), s("VALUE-delta"), true, 1});
@@ -293,8 +297,7 @@ TEST(DiagnosticLogTest, ThePluginsLogMovesAtOneMebibyte) {
     file << filler;
   }
   CacheControl control(p.process());
-  control.setDoMain(u"a.com");
-  control.onWindowCreated();
+  activate(control);
   callControl(control, "containsKey", {std::u16string(u"missing"), false});
   EXPECT_FALSE(fs::exists(fs::u8path(logPath(p))));
   const std::string moved = fileText(p.storeFolder() + kMovedLogFileName);
