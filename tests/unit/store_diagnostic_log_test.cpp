@@ -258,9 +258,8 @@ TEST(DiagnosticLogTest, FieldsStayInTheirColumnAndQuotedTextIsLeftOut) {
     EXPECT_EQ(logField(withoutQuotedText(c.message)), c.field);
   }
   EXPECT_LE(logField(std::string(5000, 'x')).size(), 320u);
-  // Cut at a character boundary: the cut text is still UTF-8 that reads back the same.
-  const std::string cut = logField(std::string(999, 'x') + "值值值");
-  EXPECT_EQ(utf16ToUtf8(utf8ToUtf16(cut)), cut);
+  // Cut at a character boundary: a character that the limit would split goes whole.
+  EXPECT_EQ(logField(std::string(319, 'x') + "值值"), std::string(319, 'x'));
 }
 
 // Past the limit the file becomes the .1 file (replacing the older one) and a new one starts;
