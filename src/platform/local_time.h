@@ -16,6 +16,9 @@ struct LocalTime {
   int hour = 0;
   int minute = 0;
   int second = 0;
+  // Only the clock's now() fills it, for the log's times; stamps, the 100 ns scale and the
+  // arithmetic below work in whole seconds and leave it 0.
+  int millisecond = 0;
 };
 
 constexpr int64_t kTicksPerSecond = 10'000'000;

@@ -8,7 +8,7 @@ Platform systemPlatform() {
                   &systemFolders(),       &systemNotices(),   &systemStandardOutput(),
                   &systemStandardError(), &systemVolumes(),   &systemNetBios(),
                   &systemRegistry(),      &systemProcesses(), &systemDesktopWindows(),
-                  &systemPrograms()};
+                  &systemPrograms(),      &systemLogFiles()};
 }
 
 }  // namespace ofc

@@ -7,6 +7,7 @@
 #include "platform/desktop_windows.h"
 #include "platform/folders.h"
 #include "platform/ini_files.h"
+#include "platform/log_files.h"
 #include "platform/netbios.h"
 #include "platform/notices.h"
 #include "platform/processes.h"
@@ -31,6 +32,7 @@ struct Platform {
   Processes* processes;
   DesktopWindows* windows;
   Programs* programs;
+  LogFiles* logFiles;
 };
 
 Platform systemPlatform();

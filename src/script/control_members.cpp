@@ -1,6 +1,7 @@
 #include "script/control_members.h"
 
 #include "script/control_dispatch_ids.h"
+#include "script/script_log.h"
 
 namespace ofc {
 namespace {
@@ -15,6 +16,26 @@ bool flag(const ControlArgs& args, size_t i) {
 }
 int32_t number(const ControlArgs& args, size_t i) {
   return std::get<int32_t>(args[i]);
+}
+
+bool isFailureAnswer(const ControlValue& value) {
+  if (const auto* number = std::get_if<int32_t>(&value)) return *number == 0;
+  if (const auto* text = std::get_if<std::u16string>(&value)) return text->empty();
+  if (const auto* truth = std::get_if<bool>(&value)) return !*truth;
+  return true;
+}
+
+// Every method call passes the log of failed methods on its way. alertMsg only leaves the notice
+// the page asked for, and a refused page's calls are the site-lock's refusal, logged once.
+void watchFailures(ControlMember& member) {
+  if (member.property || std::string_view(member.name) == "alertMsg") return;
+  member.call = [name = member.name, call = std::move(member.call)](
+                    CacheControl& control, const ControlArgs& args) -> ControlValue {
+    FailureWatch watch(control.process());
+    ControlValue result = call(control, args);
+    if (!control.pageRefused()) watch.finish(name, isFailureAnswer(result));
+    return result;
+  };
 }
 
 ControlMember method(const char* name, int32_t dispid, std::vector<ControlType> parameters,
@@ -111,6 +132,7 @@ std::vector<ControlMember> makeMembers() {
   members.push_back(method(
       "GetActiveVersion", OFC_DISPID_GetActiveVersion, {}, T::Text,
       [](CacheControl& c, const ControlArgs&) -> ControlValue { return c.GetActiveVersion(); }));
+  for (ControlMember& member : members) watchFailures(member);
   return members;
 }
 

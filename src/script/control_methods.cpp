@@ -6,6 +6,7 @@
 #include "desktop/update_state.h"
 #include "desktop/wendmark.h"
 #include "script/key_limits.h"
+#include "script/script_log.h"
 #include "script/update_gate.h"
 #include "script/value_text.h"
 #include "store/item_ops.h"
@@ -64,7 +65,10 @@ const SiteLockSettings& CacheControl::siteLockSettings() {
 }
 
 const SiteVerdict& CacheControl::siteVerdict() {
-  if (!siteVerdict_) siteVerdict_ = decideSite(siteLockSettings(), pageSiteSource_);
+  if (!siteVerdict_) {
+    siteVerdict_ = decideSite(siteLockSettings(), pageSiteSource_);
+    logSiteRefusal(store_, narrowText(m_DoMain), *siteVerdict_);
+  }
   return *siteVerdict_;
 }
 

@@ -10,6 +10,8 @@ LastErrorText::LastErrorText(const Flavour& flavour, CodePages& codePages)
 void LastErrorText::set(std::string_view utf8Text) {
   const std::u16string wide = utf8ToUtf16(utf8Text);
   std::lock_guard<std::mutex> lock(mutex_);
+  ++sets_;
+  setter_ = std::this_thread::get_id();
   if (narrow_) {
     ansi_ = codePages_.fromUtf16(wide, kAnsiCodePage);
     if (ansi_.size() >= kNarrowBufferBytes) ansi_.resize(kNarrowBufferBytes - 1);
@@ -32,6 +34,16 @@ std::string LastErrorText::readNarrow(bool clear) {
 
 std::string LastErrorText::peekUtf8() {
   return utf16ToUtf8(readWide(false));
+}
+
+uint64_t LastErrorText::setCount() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return sets_;
+}
+
+bool LastErrorText::lastSetOnThisThread() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return setter_ == std::this_thread::get_id();
 }
 
 }  // namespace ofc

@@ -4,9 +4,11 @@
 // buffer, so longer texts are cut at 259 bytes. Thread-safe: the stamp heartbeat writes it too.
 #pragma once
 
+#include <cstdint>
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "platform/code_pages.h"
 #include "store/flavour.h"
@@ -26,12 +28,19 @@ class LastErrorText {
   // The text as UTF-8, left in place.
   std::string peekUtf8();
 
+  // How many times set() ran so far, and whether the latest was on the calling thread: what the
+  // log of failed methods asks before and after a call.
+  uint64_t setCount();
+  bool lastSetOnThisThread();
+
  private:
   const bool narrow_;
   CodePages& codePages_;
   std::mutex mutex_;
   std::u16string wide_;
   std::string ansi_;
+  uint64_t sets_ = 0;
+  std::thread::id setter_;
 };
 
 }  // namespace ofc

@@ -10,6 +10,7 @@
 #include "desktop/wendmark.h"
 #include "script/key_limits.h"
 #include "script/npapi_members.h"
+#include "script/script_log.h"
 #include "script/value_text.h"
 #include "store/item_ops.h"
 #include "store/store_messages.h"
@@ -87,6 +88,7 @@ ScriptableMethods::ScriptableMethods(ProcessState& process, const std::string& d
       siteVerdict_(decideSite(
           readSiteLockSettings(*process.platform().ini, process.store().locateStoreFolder()),
           pageSite)) {
+  logSiteRefusal(store_, domainParameter, siteVerdict_);
   if (!siteVerdict_.allowed) return;
   store_.activateStore(
       siteVerdict_.boundDomain(cutUtf8(untilNul(domainParameter), kDomainParameterBytes)),
@@ -141,7 +143,10 @@ bool ScriptableMethods::invoke(const std::string& name, const Args& args, Script
     result = refusedResult(member->result);
     return name != "alertMsg";  // it fails toward the browser on every page
   }
-  return member->call(*this, args, result);
+  FailureWatch watch(process_);
+  const bool answered = member->call(*this, args, result);
+  watch.finish(member->name, !answered || isFailureAnswer(result));
+  return answered;
 }
 
 ScriptValue ScriptableMethods::getSerialNumber() {

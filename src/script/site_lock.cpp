@@ -56,6 +56,7 @@ SiteVerdict decideSite(const SiteLockSettings& settings, const PageSite& site) {
   }
   if (!matchesAllowList(settings.allow.patterns, *origin)) {
     verdict.refusal = withText(kRefusedPage, origin->host);
+    verdict.refusedHost = origin->host;
     return verdict;
   }
   verdict.allowed = true;

@@ -41,8 +41,9 @@ SiteLockSettings readSiteLockSettings(IniFiles& ini, const std::string& storeFol
 
 struct SiteVerdict {
   bool allowed = true;
-  std::string refusal;   // the last-error text of every call on a refused page
-  std::string pageHost;  // the page's host when domains are bound to it; empty otherwise
+  std::string refusal;      // the last-error text of every call on a refused page
+  std::string pageHost;     // the page's host when domains are bound to it; empty otherwise
+  std::string refusedHost;  // the host of a page refused for it, for the diagnostic log
 
   // DoMain as the page may use it: with domains bound, a domain that is neither the page's host
   // nor a parent domain of it becomes the page's host; otherwise the text unchanged.

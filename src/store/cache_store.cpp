@@ -21,6 +21,18 @@ std::string productFolder(const std::string& base, const char* leaf) {
   return withTrailingSeparator(base) + "Quorvane" + kPathSeparator + leaf + kPathSeparator;
 }
 
+const char* activationName(Activation how) {
+  switch (how) {
+    case Activation::WindowCreation:
+      return "window-created";
+    case Activation::RunPlugin:
+      return "RunPlugin";
+    case Activation::ScriptableObject:
+      return "scriptable-object";
+  }
+  return "";
+}
+
 }  // namespace
 
 std::string userStoreFolder(Folders& folders) {
@@ -29,7 +41,9 @@ std::string userStoreFolder(Folders& folders) {
 
 Lease::Lease(CacheStore& store, Connection* shared)
     : store_(&store), connection_(shared ? shared : &owned_) {
-  if (!shared) owned_.open(store.databasePath());
+  if (!shared && !owned_.open(store.databasePath())) {
+    store.log().storeOpenFailed(store.currentDomain(), owned_.errorMessage());
+  }
 }
 
 std::string Lease::openError() const {
@@ -43,7 +57,7 @@ void Lease::reopen() {
 }
 
 CacheStore::CacheStore(const Flavour& flavour, const Platform& platform, MessageSink& sink)
-    : flavour_(flavour), platform_(platform), sink_(sink) {}
+    : flavour_(flavour), platform_(platform), sink_(sink), log_(flavour, platform) {}
 
 CacheStore::~CacheStore() = default;
 
@@ -51,7 +65,9 @@ HeartbeatHandle CacheStore::activateStore(const std::string& domain, Activation 
                                           const std::function<void()>& afterFolders) {
   if (how != Activation::RunPlugin) sqlite3_initialize();
   computeFolders(how != Activation::RunPlugin);
+  log_.configure(storeFolder());
   if (afterFolders) afterFolders();
+  log_.activated(untilNul(domain), activationName(how));
   if (how == Activation::WindowCreation && domain.empty()) return nullptr;
   setCurrentDomain(domain);
   if (flavour_.sharedConnection) {
@@ -126,6 +142,7 @@ void CacheStore::openSharedConnection() {
   if (shared_.open(databasePath())) return;
   const std::string message = shared_.errorMessage();
   platform_.errors->write(openFailedLine(message));
+  log_.storeOpenFailed(currentDomain(), message);
   sink_.showNotice(message, "tipO");
 }
 

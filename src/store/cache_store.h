@@ -15,6 +15,7 @@
 
 #include "platform/platform.h"
 #include "store/connection.h"
+#include "store/diagnostic_log.h"
 #include "store/flavour.h"
 #include "store/message_sink.h"
 #include "store/store_messages.h"
@@ -112,6 +113,9 @@ class CacheStore {
   // at activation stays closed.
   Lease connect();
 
+  // The process's diagnostic log, configured from the store folder at each activation.
+  DiagnosticLog& log() { return log_; }
+
   void report(const StoreMessage& message);
   // ActiveX: a SQLite error message becomes the last-error text.
   void reportSqliteError(const std::string& message);
@@ -125,6 +129,7 @@ class CacheStore {
   const Flavour flavour_;
   const Platform platform_;
   MessageSink& sink_;
+  DiagnosticLog log_;
 
   mutable std::mutex mutex_;
   std::optional<std::string> storeFolderOverride_;

@@ -26,6 +26,10 @@ RetryOutcome retryLoop(CacheStore& store, Lease& lease, const Attempt& attempt, 
   const Flavour& flavour = store.flavour();
   Clock& clock = *store.platform().clock;
   unsigned waited = 0;
+  const auto ranOut = [&store](int attempts, unsigned waitedMs, const std::string& error) {
+    store.log().lockWaitRanOut(store.currentDomain(), attempts, waitedMs, error);
+    return RetryOutcome::RanOut;
+  };
   for (int attempts = 1;; ++attempts) {
     std::string error;
     if (!lease.ok()) {
@@ -46,9 +50,9 @@ RetryOutcome retryLoop(CacheStore& store, Lease& lease, const Attempt& attempt, 
 
     const unsigned delay = clock.random() % 100 + 100;
     waited += delay;
-    if (waited > flavour.retryBudgetMs) return RetryOutcome::RanOut;
+    if (waited > flavour.retryBudgetMs) return ranOut(attempts, waited - delay, error);
     clock.sleepMs(delay);
-    if (attempts >= kMaxAttempts) return RetryOutcome::RanOut;
+    if (attempts >= kMaxAttempts) return ranOut(attempts, waited, error);
   }
 }
 

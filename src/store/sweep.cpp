@@ -22,6 +22,15 @@ ItemRow itemRow(const Row& row) {
                  row.size() > 2 ? static_cast<int>(toInteger(row[2])) : 0};
 }
 
+void countDeleted(SweptItems* swept, int issessionFlag) {
+  if (!swept) return;
+  if (issessionFlag == issession(Scope::Session)) {
+    ++swept->session;
+  } else {
+    ++swept->expiredLocal;
+  }
+}
+
 }  // namespace
 
 int minutesApart(const LocalTime& a, const LocalTime& b) {
@@ -54,7 +63,7 @@ StampState readStampState(CacheStore& store, Lease& lease) {
   return minutesApart(stampTime, now) < kStaleMinutes ? StampState::Fresh : StampState::Stale;
 }
 
-bool sweepDomain(CacheStore& store, Lease& lease) {
+bool sweepDomain(CacheStore& store, Lease& lease, SweptItems* swept) {
   const bool npapi = store.flavour().isNpapi();
   const std::string domain = store.currentDomain();
   Rows rows;
@@ -73,12 +82,14 @@ bool sweepDomain(CacheStore& store, Lease& lease) {
       keptLive = true;
       continue;
     }
-    deleteWithPieces(store, lease, item.id, sql::deleteById(item.id));
+    if (deleteWithPieces(store, lease, item.id, sql::deleteById(item.id))) {
+      countDeleted(swept, item.issession);
+    }
   }
   return !(npapi && keptLive);
 }
 
-void sweepNoDomainItems(CacheStore& store, Lease& lease) {
+void sweepNoDomainItems(CacheStore& store, Lease& lease, SweptItems* swept) {
   const bool npapi = store.flavour().isNpapi();
   Rows rows;
   if (!lease.ok() || retriedQuery(store, lease, sql::noDomainItems(), rows) != RetryOutcome::Done)
@@ -90,9 +101,11 @@ void sweepNoDomainItems(CacheStore& store, Lease& lease) {
         checkTimeout(store, lease, item.key, std::string())) {
       continue;
     }
-    deleteWithPieces(
-        store, lease, item.id,
-        npapi ? sql::deleteNoDomainItem(item.key, item.issession) : sql::deleteById(item.id));
+    if (deleteWithPieces(
+            store, lease, item.id,
+            npapi ? sql::deleteNoDomainItem(item.key, item.issession) : sql::deleteById(item.id))) {
+      countDeleted(swept, item.issession);
+    }
   }
 }
 
@@ -100,13 +113,21 @@ void runStartupSweep(CacheStore& store) {
   // One connection for the whole sweep: a domain with thousands of live local items costs one
   // open, not one per item, on the page's thread.
   Lease lease = store.connect();
-  if (readStampState(store, lease) == StampState::Stale && sweepDomain(store, lease)) {
+  SweptItems domainItems;
+  if (readStampState(store, lease) == StampState::Stale &&
+      sweepDomain(store, lease, &domainItems)) {
     execWithRetry(store, lease, sql::stampDelete(store.currentDomain()));
   }
   Rows rows;
   const bool counted = lease.ok() && retriedQuery(store, lease, sql::stampCount(), rows,
                                                   RetryOn::Lock) == RetryOutcome::Done;
-  if (counted && rows.empty()) sweepNoDomainItems(store, lease);
+  SweptItems noDomainItems;
+  if (counted && rows.empty()) sweepNoDomainItems(store, lease, &noDomainItems);
+  if (store.log().enabled(LogLevel::Info)) {
+    store.log().swept(store.currentDomain(),
+                      {domainItems.session, domainItems.expiredLocal, counted && rows.empty(),
+                       noDomainItems.session, noDomainItems.expiredLocal});
+  }
 }
 
 }  // namespace ofc

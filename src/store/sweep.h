@@ -30,8 +30,14 @@ int minutesApart(const LocalTime& a, const LocalTime& b);
 // Deletes the current domain's session items and expired local items. False when the items
 // could not be listed (the stamp then stays, so the next activation sweeps again) and, NPAPI,
 // when a live local item was kept.
-bool sweepDomain(CacheStore& store, Lease& lease);
+// What a sweep deleted, for the diagnostic log.
+struct SweptItems {
+  int session = 0;
+  int expiredLocal = 0;
+};
 
-void sweepNoDomainItems(CacheStore& store, Lease& lease);
+bool sweepDomain(CacheStore& store, Lease& lease, SweptItems* swept = nullptr);
+
+void sweepNoDomainItems(CacheStore& store, Lease& lease, SweptItems* swept = nullptr);
 
 }  // namespace ofc

@@ -50,6 +50,7 @@ TEST_F(HostCheckTest, HealthyStoreIsReportedWithItsStampsAndDomains) {
             "         1         6         1      5000  (no domain)\n"
             "         2         4         1         5  \"a.com\"\n"
             "         0         0         1         3  \"例子.cn\"\n"
+            "log: off\n"
             "result: healthy\n");
   EXPECT_EQ(run.err, "");
 }
@@ -265,6 +266,37 @@ TEST_F(HostCheckTest, AJournalThatGoesWithinTheWaitIsNoInterruptedWrite) {
         std::string::npos)
         << run.out;
   }
+}
+
+// The log's last error lines, oldest first, from the moved file and the current one: info lines
+// left out, at most ten, each field shown as the log writes it.
+TEST_F(HostCheckTest, TheLogsLastErrorLinesAreShown) {
+  {
+    std::ofstream ini(fs::u8path(storeFolder() + "ofcache.ini"), std::ios::binary);
+    ini << "[log]\nlevel=info\n";
+  }
+  const auto line = [](int i, const char* event) {
+    return "2026-12-13 10:00:" + std::to_string(10 + i) + ".000\t7\tnpapi\ta.com\t" + event +
+           "\tgetItem\tmessage " + std::to_string(i) + "\n";
+  };
+  {
+    std::ofstream moved(fs::u8path(storeFolder() + "ofcache.log.1"), std::ios::binary);
+    for (int i = 0; i < 6; ++i) moved << line(i, "method-failed") << line(i, "activation");
+    std::ofstream current(fs::u8path(storeFolder() + "ofcache.log"), std::ios::binary);
+    for (int i = 6; i < 12; ++i) current << line(i, "activation") << line(i, "lock-wait-ran-out");
+    current << "2026-12-13 10:00:30.000\t7\tnpapi\ta.com\tstore-open-failed\tbell\x07\n";
+  }
+  const CommandRun run = check(storeFolder());
+  EXPECT_EQ(run.status, 0) << run.out << run.err;
+  std::string expected = "last error lines: 10\n";
+  for (int i = 3; i < 6; ++i) expected += "  " + line(i, "method-failed");
+  for (int i = 6; i < 12; ++i) expected += "  " + line(i, "lock-wait-ran-out");
+  expected += "  2026-12-13 10:00:30.000\t7\tnpapi\ta.com\tstore-open-failed\tbell\\x07\n";
+  expected += "result: healthy\n";
+  const size_t logLine = run.out.find("\nlog: \"");
+  ASSERT_NE(logLine, std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("ofcache.log\" level info\n", logLine), std::string::npos) << run.out;
+  EXPECT_EQ(run.out.substr(run.out.find('\n', logLine + 1) + 1), expected);
 }
 
 }  // namespace

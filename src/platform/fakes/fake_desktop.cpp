@@ -151,6 +151,10 @@ bool FakeDesktop::isWow64Process() {
   return wow64_;
 }
 
+unsigned long FakeDesktop::currentProcessId() {
+  return systemProcesses().currentProcessId();
+}
+
 // NOLINTNEXTLINE(bugprone-easily-swappable-parameters): the interface's own parameters
 std::string FakeDesktop::windowText(WindowHandle window, size_t maxUnits) {
   std::lock_guard<std::mutex> lock(mutex_);

@@ -77,6 +77,8 @@ class FakeDesktop : public Volumes,
                                         const std::string& valueName) override;
   std::vector<std::string> runningProcessNames() override;
   bool isWow64Process() override;
+  // The real process's: the log of a host with a fake desktop still names its process.
+  unsigned long currentProcessId() override;
   std::string windowText(WindowHandle window, size_t maxUnits) override;
   void sendCopyData(WindowHandle window, uint32_t dwData, std::string_view bytes) override;
   bool fileExists(const std::string& path) override;

@@ -18,7 +18,9 @@ class PosixClock : public Clock {
                    (static_cast<std::minstd_rand::result_type>(::getpid()) << 16)) {}
 
   LocalTime now() override {
-    const time_t seconds = ::time(nullptr);
+    struct timespec instant {};
+    ::clock_gettime(CLOCK_REALTIME, &instant);
+    const time_t seconds = instant.tv_sec;
     struct tm fields {};
     ::localtime_r(&seconds, &fields);
     LocalTime t;
@@ -29,6 +31,7 @@ class PosixClock : public Clock {
     t.minute = fields.tm_min;
     // A leap second reads as the last ordinary one so the stamp stays a valid time.
     t.second = fields.tm_sec > 59 ? 59 : fields.tm_sec;
+    t.millisecond = static_cast<int>(instant.tv_nsec / 1'000'000);
     return t;
   }
 

@@ -1,3 +1,5 @@
+#include <unistd.h>
+
 #include "platform/processes.h"
 
 namespace ofc {
@@ -9,6 +11,7 @@ class PosixProcesses : public Processes {
  public:
   std::vector<std::string> runningProcessNames() override { return {}; }
   bool isWow64Process() override { return false; }
+  unsigned long currentProcessId() override { return static_cast<unsigned long>(::getpid()); }
 };
 
 }  // namespace

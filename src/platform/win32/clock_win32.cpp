@@ -22,6 +22,7 @@ class Win32Clock : public Clock {
     t.hour = time.wHour;
     t.minute = time.wMinute;
     t.second = time.wSecond;
+    t.millisecond = time.wMilliseconds;
     return t;
   }
 

@@ -34,6 +34,8 @@ class Win32Processes : public Processes {
     BOOL wow64 = FALSE;
     return function && function(GetCurrentProcess(), &wow64) && wow64;
   }
+
+  unsigned long currentProcessId() override { return GetCurrentProcessId(); }
 };
 
 }  // namespace

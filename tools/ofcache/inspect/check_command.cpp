@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "display_text.h"
+#include "log_report.h"
 #include "store_check.h"
 #include "store_contents.h"
 #include "store_file.h"
@@ -96,6 +97,7 @@ int runCheckCommand(const HostOptions& options, Folders& folders, CodePages& cod
       }
     }
   }
+  printLogReport(path.substr(0, path.rfind("ofcache.db")), systemIniFiles(), out);
   if (!unreadable.empty()) {
     out << "result: no verdict: could not read the store: " << unreadable << "\n";
     return kNoVerdict;
