@@ -9,9 +9,9 @@
 #include <iostream>
 #include <string>
 
-#include "ofcache/session/answer_line.h"
 #include "box_watcher.h"
 #include "captured_output.h"
+#include "ofcache/session/answer_line.h"
 #include "ofcache/session/directives.h"
 #include "ofcache/session/host_options.h"
 
@@ -38,6 +38,33 @@ std::string finishDriverAnswer(AnswerJson& answer, const std::string& lastError,
 
 // {"ok": false, "error": what}; the boxes the line showed are forgotten.
 std::string badDriverLine(const std::string& what, BoxWatcher& boxes);
+
+// One input line through a driver: a directive through its session, anything else through
+// call(name, args, ok, failure), which answers the result and may set ok false with a failure
+// text; the answer ends with lastError() and what the line wrote and showed.
+template <class Call, class LastError>
+std::string answerDriverLine(const std::string& line, DirectiveSession& session, BoxWatcher& boxes,
+                             Call call, LastError lastError) {
+  AnswerJson answer;
+  CapturedOutput output;
+  try {
+    const CallLine input = parseCallLine(line);
+    AnswerJson result = nullptr;
+    bool ok = true;
+    std::string failure;
+    if (isDirective(input.name)) {
+      runDirective(session, input.name, input.args, result, ok);
+    } else {
+      result = call(input.name, input.args, ok, failure);
+    }
+    answer["ok"] = ok;
+    answer["result"] = result;
+    if (!failure.empty()) answer["error"] = failure;
+  } catch (const std::exception& bad) {
+    return badDriverLine(bad.what(), boxes);
+  }
+  return finishDriverAnswer(answer, lastError(), output, boxes);
+}
 
 // Answers the input lines with a Driver made from the options (its handleLine(line) gives the
 // answer); a driver that cannot start ends with status 1 and its reason on standard error.

@@ -14,10 +14,10 @@
 #include "activex/com_ptr.h"
 #include "activex_container.h"
 #include "activex_driver.h"
-#include "ofcache/session/answer_line.h"
 #include "ofcache/drivers/box_watcher.h"
 #include "ofcache/drivers/captured_output.h"
 #include "ofcache/drivers/driver_lines.h"
+#include "ofcache/session/answer_line.h"
 #include "platform/code_pages.h"
 
 namespace ofc {
@@ -312,34 +312,21 @@ bool Driver::setProperty(const std::string& name, const Json& value) {
 }
 
 std::string Driver::handleLine(const std::string& line) {
-  Json answer;
-  CapturedOutput output;
-  try {
-    const CallLine input = parseCallLine(line);
-    const std::string& name = input.name;
-    const Json& args = input.args;
-    Json result = nullptr;
-    bool ok = true;
-    std::string failure;
-    if (isDirective(name)) {
-      runDirective(*this, name, args, result, ok);
-    } else {
-      Arguments arguments;
-      for (const Json& arg : args) arguments.add(arg);
-      const HRESULT hr = invoke(name, DISPATCH_METHOD, arguments, result);
-      if (FAILED(hr)) {
-        ok = false;
-        result = nullptr;
-        failure = failureText(hr);
-      }
-    }
-    answer["ok"] = ok;
-    answer["result"] = result;
-    if (!failure.empty()) answer["error"] = failure;
-  } catch (const std::exception& bad) {
-    return badDriverLine(bad.what(), boxes_);
-  }
-  return finishDriverAnswer(answer, lastError(), output, boxes_);
+  return answerDriverLine(
+      line, *this, boxes_,
+      [this](const std::string& name, const Json& args, bool& ok, std::string& failure) {
+        Arguments arguments;
+        for (const Json& arg : args) arguments.add(arg);
+        Json result = nullptr;
+        const HRESULT hr = invoke(name, DISPATCH_METHOD, arguments, result);
+        if (FAILED(hr)) {
+          ok = false;
+          failure = failureText(hr);
+          return Json(nullptr);
+        }
+        return result;
+      },
+      [this] { return lastError(); });
 }
 
 }  // namespace

@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "ofcache/session/answer_line.h"
-#include "ofcache/drivers/box_watcher.h"
 #include "browser_functions.h"
-#include "ofcache/drivers/captured_output.h"
-#include "ofcache/drivers/driver_lines.h"
 #include "npapi/npapi_types.h"
 #include "npapi_driver.h"
+#include "ofcache/drivers/box_watcher.h"
+#include "ofcache/drivers/captured_output.h"
+#include "ofcache/drivers/driver_lines.h"
+#include "ofcache/session/answer_line.h"
 #include "platform/code_pages.h"
 
 namespace ofc {
@@ -375,25 +375,12 @@ bool Driver::useInstance(size_t index) {
 }
 
 std::string Driver::handleLine(const std::string& line) {
-  Json answer;
-  CapturedOutput output;
-  try {
-    const CallLine input = parseCallLine(line);
-    const std::string& name = input.name;
-    const Json& args = input.args;
-    Json result = nullptr;
-    bool ok = true;
-    if (isDirective(name)) {
-      runDirective(*this, name, args, result, ok);
-    } else {
-      result = call(name, args, ok);
-    }
-    answer["ok"] = ok;
-    answer["result"] = result;
-  } catch (const std::exception& bad) {
-    return badDriverLine(bad.what(), boxes_);
-  }
-  return finishDriverAnswer(answer, lastError(), output, boxes_);
+  return answerDriverLine(
+      line, *this, boxes_,
+      [this](const std::string& name, const Json& args, bool& ok, std::string&) {
+        return call(name, args, ok);
+      },
+      [this] { return lastError(); });
 }
 
 }  // namespace
