@@ -44,6 +44,10 @@ std::optional<DWORD> runMinimized(const std::wstring& command, DWORD millisecond
   return result;
 }
 
+std::wstring registrationCommand(const std::wstring& control, bool remove) {
+  return std::wstring(remove ? L"regsvr32 /u /s \"" : L"regsvr32 /s \"") + control + L"\"";
+}
+
 void closeWindow(HWND window) {
   if (IsWindow(window)) DestroyWindow(window);
 }

@@ -21,6 +21,9 @@ HANDLE startMinimized(const std::wstring& command);
 // Runs a command as startMinimized does and waits for it at most `milliseconds`; its exit code,
 // or none when it could not start or did not end in time.
 std::optional<DWORD> runMinimized(const std::wstring& command, DWORD milliseconds);
+// The registration command of a control, "regsvr32 /s" or, to remove it, "regsvr32 /u /s",
+// with the path quoted.
+std::wstring registrationCommand(const std::wstring& control, bool remove);
 // Closes the setup window, which ends the program.
 void closeWindow(HWND window);
 

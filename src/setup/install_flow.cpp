@@ -120,7 +120,7 @@ void InstallFlow::copyRemainingFiles(bool versionFile) {
 // both have ended (or the wait is over), so that status 2 and the completion message do not
 // come before the control is registered.
 void InstallFlow::registerControl() {
-  const std::wstring command = L"regsvr32 /s \"" + DllbakPath + kControl + L"\"";
+  const std::wstring command = registrationCommand(DllbakPath + kControl, false);
   HANDLE processes[2] = {startMinimized(command), nullptr};
   runPendingEvents();
   processes[1] = startMinimized(command);

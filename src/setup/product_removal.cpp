@@ -33,9 +33,7 @@ bool held(const std::wstring& path) {
 }
 
 bool registration(const std::wstring& control, bool remove) {
-  const std::wstring command =
-      std::wstring(remove ? L"regsvr32 /u /s \"" : L"regsvr32 /s \"") + control + L"\"";
-  const auto code = runMinimized(command, kRegistrationMilliseconds);
+  const auto code = runMinimized(registrationCommand(control, remove), kRegistrationMilliseconds);
   return code && *code == 0;
 }
 

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <iterator>
+
 #include "setup/folders.h"
 
 namespace setup {
@@ -36,9 +38,9 @@ bool replaceStore(const std::wstring& shipped, const std::wstring& installed) {
     for (const wchar_t* companion : kCompanions) DeleteFileW((backup + companion).c_str());
     DeleteFileW((backup + L"-shm").c_str());
   }
-  bool moved[2] = {false, false};
+  bool moved[std::size(kCompanions)] = {};
   bool done = true;
-  for (size_t i = 0; i < 2 && done; ++i) {
+  for (size_t i = 0; i < std::size(kCompanions) && done; ++i) {
     const std::wstring companion = installed + kCompanions[i];
     if (!pathExists(companion)) continue;
     if (hadStore) {
@@ -51,7 +53,7 @@ bool replaceStore(const std::wstring& shipped, const std::wstring& installed) {
   }
   if (done) done = move(staged, installed);
   if (!done) {
-    for (size_t i = 0; i < 2; ++i) {
+    for (size_t i = 0; i < std::size(kCompanions); ++i) {
       if (moved[i]) move(backup + kCompanions[i], installed + kCompanions[i]);
     }
     if (hadStore) move(backup, installed);

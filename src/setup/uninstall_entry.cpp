@@ -51,14 +51,15 @@ bool writeUninstallEntry(const std::wstring& setupFolder, const std::wstring& pl
                       nullptr) != ERROR_SUCCESS) {
     return false;
   }
-  const std::wstring program = L"\"" + setupProgram() + L"\"";
+  const std::wstring path = setupProgram();
+  const std::wstring program = L"\"" + path + L"\"";
   const std::wstring version =
       Ini_Helper().ReadString(L"Config", L"Version", pluginFolder + L"Plugin.ini");
   const bool written =
       setText(key, L"DisplayName", OFC_SETUP_PRODUCT_NAME) &&
       setText(key, L"DisplayVersion", version) && setText(key, L"Publisher", OFC_SETUP_COMPANY) &&
       setText(key, L"InstallLocation", withoutTrailingBackslash(setupFolder)) &&
-      setText(key, L"DisplayIcon", setupProgram()) &&
+      setText(key, L"DisplayIcon", path) &&
       setText(key, L"UninstallString", program + L" " + kUninstallArguments) &&
       setText(key, L"QuietUninstallString", program + L" " + kQuietUninstallArguments) &&
       setNumber(key, L"NoModify", 1) && setNumber(key, L"NoRepair", 1) &&

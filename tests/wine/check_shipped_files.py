@@ -30,10 +30,11 @@ def main():
         debug = [section for section in pe.section_names
                  if section.startswith(".debug") or section.startswith(".stab")]
         check(not debug, "debug information shipped: " + " ".join(debug))
-        versions = [key for key in pe.resources() if key[0] == RT_VERSION]
+        resources = pe.resources()
+        versions = [key for key in resources if key[0] == RT_VERSION]
         check(versions, "no version resource")
         if versions:
-            info = read_version(pe.resources()[versions[0]], check)
+            info = read_version(resources[versions[0]], check)
             check(info["strings"].get("ProductName"), "no product name")
             check(info["strings"].get("FileVersion"), "no file version")
     for problem in problems:
