@@ -60,8 +60,8 @@ void activation(benchmark::State& state, FlavourKind flavour) {
     ProcessState process(flavour == FlavourKind::Npapi ? Flavour::npapi() : Flavour::activeX(),
                          quietPlatform(notices));
     process.store().setStoreFolderOverride(folder.path());
-    std::optional<CacheControl> control;
-    std::optional<ScriptableMethods> object;
+    std::optional<ControlMethods> control;
+    std::optional<NpapiMethods> object;
     if (flavour == FlavourKind::ActiveX) {
       control.emplace(process);
       control->setDoMain(utf8ToUtf16(kDomain));

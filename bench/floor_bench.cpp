@@ -149,8 +149,8 @@ class Methods {
 
   RecordingNotices notices_;
   ProcessState process_;
-  std::optional<CacheControl> control_;
-  std::optional<ScriptableMethods> object_;
+  std::optional<ControlMethods> control_;
+  std::optional<NpapiMethods> object_;
 };
 
 enum class Method { GetItem, GetLocalItem, ContainsKey, SetItem };

@@ -36,7 +36,7 @@ void controlGetItem(benchmark::State& state, bool hit, bool logOn) {
   const ofc::Platform platform = quietPlatform(notices);
   switchLogOn(folder.path(), platform, logOn);
   ofc::ProcessState process(ofc::Flavour::activeX(), platform);
-  ofc::CacheControl control(process);
+  ofc::ControlMethods control(process);
   process.store().setStoreFolderOverride(folder.path());
   control.setDoMain(u"bench.example");
   control.onWindowCreated();
@@ -55,12 +55,12 @@ void npapiGetItem(benchmark::State& state, bool hit, bool logOn) {
   switchLogOn(folder.path(), platform, logOn);
   ofc::ProcessState process(ofc::Flavour::npapi(), platform);
   process.store().setStoreFolderOverride(folder.path());
-  ofc::ScriptableMethods object(process, "bench.example");
+  ofc::NpapiMethods object(process, "bench.example");
   ofc::ScriptValue result;
   object.invoke("setItem",
                 {ofc::ScriptValue::makeString(kStoredKey), ofc::ScriptValue::makeString("value")},
                 result);
-  const ofc::ScriptableMethods::Args args = {
+  const ofc::NpapiMethods::Args args = {
       ofc::ScriptValue::makeString(hit ? kStoredKey : kMissingKey)};
   for (auto _ : state) {
     object.invoke("getItem", args, result);

@@ -94,7 +94,7 @@ class ActiveXItems {
  private:
   ofc::RecordingNotices notices_;
   ofc::ProcessState process_;
-  ofc::CacheControl control_;
+  ofc::ControlMethods control_;
   std::array<std::u16string, 2> values_;
 };
 
@@ -130,7 +130,7 @@ class NpapiItems {
  private:
   ofc::RecordingNotices notices_;
   ofc::ProcessState process_;
-  std::optional<ofc::ScriptableMethods> methods_;
+  std::optional<ofc::NpapiMethods> methods_;
   std::array<std::vector<ofc::ScriptValue>, 2> setArgs_;
   std::vector<ofc::ScriptValue> getArgs_;
 };

@@ -101,7 +101,7 @@ ScriptValue anyScriptValue(FuzzedDataProvider& input) {
   }
 }
 
-void callNpapi(ScriptableMethods& object, FuzzedDataProvider& input) {
+void callNpapi(NpapiMethods& object, FuzzedDataProvider& input) {
   const std::vector<NpapiMember>& members = npapiMembers();
   const size_t pick = input.ConsumeIntegralInRange<size_t>(0, members.size() + 1);
   std::vector<ScriptValue> args(input.ConsumeIntegralInRange(0, 6));
@@ -131,7 +131,7 @@ ControlValue anyControlValue(ControlType type, FuzzedDataProvider& input) {
   return std::monostate();
 }
 
-void callControl(CacheControl& control, FuzzedDataProvider& input) {
+void callControl(ControlMethods& control, FuzzedDataProvider& input) {
   const std::vector<ControlMember>& members = controlMembers();
   const ControlMember& member =
       members[input.ConsumeIntegralInRange<size_t>(0, members.size() - 1)];
@@ -149,12 +149,12 @@ void run(fuzz::FuzzProcess& p, FuzzedDataProvider& input) {
   p.reset();
   setUpDesktop(p, input);
   const std::string domain = input.ConsumeRandomLengthString(300);
-  std::unique_ptr<ScriptableMethods> object;
-  std::unique_ptr<CacheControl> control;
+  std::unique_ptr<NpapiMethods> object;
+  std::unique_ptr<ControlMethods> control;
   if (p.process().flavour().isNpapi()) {
-    object = std::make_unique<ScriptableMethods>(p.process(), domain);
+    object = std::make_unique<NpapiMethods>(p.process(), domain);
   } else {
-    control = std::make_unique<CacheControl>(p.process());
+    control = std::make_unique<ControlMethods>(p.process());
     control->setDoMain(utf8ToUtf16(domain));
     // Without a window the control starts no heartbeat until RunPlugin.
     if (input.ConsumeBool()) control->onWindowCreated();

@@ -1,4 +1,4 @@
-// The control object: one CacheControl behind the interfaces script hosts and containers ask a
+// The control object: one ControlMethods behind the interfaces script hosts and containers ask a
 // control for. IDispatch (names through the embedded type library, calls through the dispatch
 // table), IProvideClassInfo2, IObjectSafety, IObjectWithSite, IConnectionPointContainer and
 // ISpecifyPropertyPages (control_object.cpp); IOleObject, IOleInPlaceObject,
@@ -149,7 +149,7 @@ class ControlObject final : public IDispatch,
   HRESULT showProperties(HWND owner);
 
   LONG references_ = 1;
-  CacheControl control_;
+  ControlMethods control_;
   SIZEL extent_;  // HIMETRIC
   // Decided once, when the object is made: an object's interfaces do not change while it lives.
   const bool offersObjectSite_;

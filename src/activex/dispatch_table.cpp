@@ -82,7 +82,7 @@ HRESULT failedCall(HRESULT code, EXCEPINFO* exception) {
   return DISP_E_EXCEPTION;
 }
 
-HRESULT invokeProperty(CacheControl& control, const ControlMember& member, WORD flags,
+HRESULT invokeProperty(ControlMethods& control, const ControlMember& member, WORD flags,
                        DISPPARAMS& params, VARIANT* result, UINT* argumentError) {
   if (flags & (DISPATCH_PROPERTYPUT | DISPATCH_PROPERTYPUTREF)) {
     if (params.cArgs != 1) return DISP_E_BADPARAMCOUNT;
@@ -104,7 +104,7 @@ HRESULT invokeProperty(CacheControl& control, const ControlMember& member, WORD 
   return toVariant(member.call(control, {}), member.result, result);
 }
 
-HRESULT invokeMethod(CacheControl& control, const ControlMember& member, WORD flags,
+HRESULT invokeMethod(ControlMethods& control, const ControlMember& member, WORD flags,
                      DISPPARAMS& params, VARIANT* result, UINT* argumentError) {
   if (!(flags & DISPATCH_METHOD)) return DISP_E_MEMBERNOTFOUND;
   if (params.cNamedArgs != 0) return DISP_E_NONAMEDARGS;
@@ -143,7 +143,7 @@ BSTR newBstr(const std::u16string& text) {
                            static_cast<UINT>(text.size()));
 }
 
-HRESULT invokeMember(CacheControl& control, DISPID dispid, WORD flags, DISPPARAMS* params,
+HRESULT invokeMember(ControlMethods& control, DISPID dispid, WORD flags, DISPPARAMS* params,
                      VARIANT* result, EXCEPINFO* exception, UINT* argumentError) {
   const ControlMember* member = findControlMember(static_cast<int32_t>(dispid));
   if (!member) return DISP_E_MEMBERNOTFOUND;

@@ -16,7 +16,7 @@
 
 namespace ofc::ax {
 
-HRESULT invokeMember(CacheControl& control, DISPID dispid, WORD flags, DISPPARAMS* params,
+HRESULT invokeMember(ControlMethods& control, DISPID dispid, WORD flags, DISPPARAMS* params,
                      VARIANT* result, EXCEPINFO* exception, UINT* argumentError);
 
 // Whether the dispatch id names a property (DoMain) rather than a method.

@@ -20,7 +20,7 @@ bool guarded(Operation operation) {
   }
 }
 
-ScriptableMethods* methodsOf(NPObject* object) {
+NpapiMethods* methodsOf(NPObject* object) {
   return object ? static_cast<ScriptablePluginObject*>(object)->methods.get() : nullptr;
 }
 
@@ -35,8 +35,8 @@ NPObject* NP_TABLE_CALL allocate(NPP npp, NPClass*) {
     registerIdentifiers();
     auto object = std::make_unique<ScriptablePluginObject>();
     object->instance = npp;
-    object->methods = std::make_unique<ScriptableMethods>(
-        processState(), instanceDomainParameter(npp), [npp] { return pageSiteOf(npp); });
+    object->methods = std::make_unique<NpapiMethods>(processState(), instanceDomainParameter(npp),
+                                                     [npp] { return pageSiteOf(npp); });
     return object.release();
   } catch (...) {
     return nullptr;
@@ -52,14 +52,14 @@ void NP_TABLE_CALL invalidate(NPObject*) {}
 
 bool NP_TABLE_CALL hasMethod(NPObject* object, NPIdentifier name) {
   const char* text = identifierName(name);
-  ScriptableMethods* methods = methodsOf(object);
+  NpapiMethods* methods = methodsOf(object);
   return text && methods && guarded([&] { return methods->hasMethod(text); });
 }
 
 bool NP_TABLE_CALL invoke(NPObject* object, NPIdentifier name, const NPVariant* args,
                           uint32_t argCount, NPVariant* result) {
   const char* text = identifierName(name);
-  ScriptableMethods* methods = methodsOf(object);
+  NpapiMethods* methods = methodsOf(object);
   if (!text || !methods) return false;
   return guarded([&] {
     ScriptValue value;
@@ -68,19 +68,19 @@ bool NP_TABLE_CALL invoke(NPObject* object, NPIdentifier name, const NPVariant* 
 }
 
 bool NP_TABLE_CALL invokeDefault(NPObject* object, const NPVariant*, uint32_t, NPVariant* result) {
-  ScriptableMethods* methods = methodsOf(object);
+  NpapiMethods* methods = methodsOf(object);
   return methods && guarded([&] { return answer(methods->invokeDefault(), result); });
 }
 
 bool NP_TABLE_CALL hasProperty(NPObject* object, NPIdentifier name) {
   const char* text = identifierName(name);
-  ScriptableMethods* methods = methodsOf(object);
+  NpapiMethods* methods = methodsOf(object);
   return text && methods && guarded([&] { return methods->hasProperty(text); });
 }
 
 bool NP_TABLE_CALL getProperty(NPObject* object, NPIdentifier name, NPVariant* result) {
   const char* text = identifierName(name);
-  ScriptableMethods* methods = methodsOf(object);
+  NpapiMethods* methods = methodsOf(object);
   if (!methods) return false;
   return guarded([&] {
     ScriptValue value;
@@ -90,23 +90,19 @@ bool NP_TABLE_CALL getProperty(NPObject* object, NPIdentifier name, NPVariant* r
   });
 }
 
-// The first object assigned to CallBackReady is kept with a reference of ours; later
-// assignments are accepted and change nothing.
-bool assignCallBackReady(ScriptableMethods& methods, const NPVariant& value) {
-  if (value.type != NPVariantType::Object || !value.value.objectValue) return false;
-  if (!methods.assignCallBackReady()) return true;
-  const auto retain = browserFunctions().retainobject;
-  callBackObject() = retain ? retain(value.value.objectValue) : value.value.objectValue;
-  return true;
-}
-
 bool NP_TABLE_CALL setProperty(NPObject* object, NPIdentifier name, const NPVariant* value) {
   const char* text = identifierName(name);
-  ScriptableMethods* methods = methodsOf(object);
+  NpapiMethods* methods = methodsOf(object);
   if (!text || !methods || !value) return false;
   return guarded([&] {
-    if (std::string(text) == "CallBackReady") return assignCallBackReady(*methods, *value);
-    return methods->setProperty(text, fromVariant(*value));
+    const PropertyWrite write = methods->setProperty(text, fromVariant(*value));
+    // The one object a property takes is the CallBackReady callback, kept with a reference of
+    // ours for the life of the library.
+    if (write == PropertyWrite::Taken && value->type == NPVariantType::Object) {
+      const auto retain = browserFunctions().retainobject;
+      callBackObject() = retain ? retain(value->value.objectValue) : value->value.objectValue;
+    }
+    return write != PropertyWrite::Refused;
   });
 }
 

@@ -1,5 +1,5 @@
 // The plug-in's scriptable object: the browser's object record followed by the owning instance
-// and the method layer's ScriptableMethods, and the class table whose entries hand each
+// and the method layer's NpapiMethods, and the class table whose entries hand each
 // operation to that layer. The browser creates it through NPN_CreateObject with pluginClass();
 // constructing it activates the store with the owning instance's DoMain parameter.
 #pragma once
@@ -13,7 +13,7 @@ namespace ofc::np {
 
 struct ScriptablePluginObject : NPObject {
   NPP instance = nullptr;
-  std::unique_ptr<ScriptableMethods> methods;
+  std::unique_ptr<NpapiMethods> methods;
 };
 
 NPClass* pluginClass();

@@ -18,8 +18,12 @@ ScriptValue fromVariant(const NPVariant& variant) {
       if (!text.UTF8Characters) return ScriptValue::makeString(std::string());
       return ScriptValue::makeString(std::string(text.UTF8Characters, text.UTF8Length));
     }
-    case NPVariantType::Null:
     case NPVariantType::Object: {
+      ScriptValue object;
+      object.type = variant.value.objectValue ? ScriptValue::Type::Object : ScriptValue::Type::Null;
+      return object;
+    }
+    case NPVariantType::Null: {
       ScriptValue null;
       null.type = ScriptValue::Type::Null;
       return null;
@@ -73,6 +77,9 @@ bool toVariant(const ScriptValue& value, MemAlloc memAlloc, NPVariant& result) {
       converted.value.stringValue = NPString{buffer, length};
       break;
     }
+    case ScriptValue::Type::Object:
+      // No member answers an object.
+      return false;
   }
   result = converted;
   return true;

@@ -1,21 +1,36 @@
 #include "script/control_members.h"
 
+#include <type_traits>
+#include <utility>
+
 #include "script/control_dispatch_ids.h"
 #include "script/script_log.h"
 
 namespace ofc {
 namespace {
 
-using T = ControlType;
+// The automation type of a parameter or result of a ControlMethods member.
+template <typename T>
+constexpr ControlType controlTypeOf() {
+  if constexpr (std::is_same_v<T, std::u16string>) {
+    return ControlType::Text;
+  } else if constexpr (std::is_same_v<T, bool> || std::is_same_v<T, AutomationBool>) {
+    return ControlType::Boolean;
+  } else if constexpr (std::is_same_v<T, int32_t>) {
+    return ControlType::Integer;
+  } else {
+    static_assert(std::is_void_v<T>, "a member takes and answers text, truths and integers");
+    return ControlType::None;
+  }
+}
 
-const std::u16string& text(const ControlArgs& args, size_t i) {
-  return std::get<std::u16string>(args[i]);
-}
-bool flag(const ControlArgs& args, size_t i) {
-  return std::get<bool>(args[i]);
-}
-int32_t number(const ControlArgs& args, size_t i) {
-  return std::get<int32_t>(args[i]);
+template <typename T>
+ControlValue answerOf(T value) {
+  if constexpr (std::is_same_v<T, AutomationBool>) {
+    return static_cast<int32_t>(value);
+  } else {
+    return ControlValue(std::move(value));
+  }
 }
 
 bool isFailureAnswer(const ControlValue& value) {
@@ -25,116 +40,131 @@ bool isFailureAnswer(const ControlValue& value) {
   return true;
 }
 
-// Every method call passes the log of failed methods on its way. alertMsg only leaves the notice
-// the page asked for, and a refused page's calls are the site-lock's refusal, logged once.
-void watchFailures(ControlMember& member) {
-  if (member.property || std::string_view(member.name) == "alertMsg") return;
-  member.call = [name = member.name, call = std::move(member.call)](
-                    CacheControl& control, const ControlArgs& args) -> ControlValue {
+ControlValue failureValue(ControlType type) {
+  switch (type) {
+    case ControlType::Text:
+      return std::u16string();
+    case ControlType::Boolean:
+    case ControlType::Integer:
+      return int32_t{0};
+    case ControlType::None:
+      break;
+  }
+  return std::monostate();
+}
+
+// A member's shape, read from its ControlMethods signature.
+template <typename Signature>
+struct Shape;
+
+template <typename R, typename... P>
+struct Shape<R (ControlMethods::*)(P...)> {
+  static constexpr size_t arity = sizeof...(P);
+  static std::vector<ControlType> parameters() { return {controlTypeOf<std::decay_t<P>>()...}; }
+  static constexpr ControlType result = controlTypeOf<R>();
+
+  template <auto member, size_t... i>
+  static ControlValue call(ControlMethods& control, const ControlArgs& args,
+                           std::index_sequence<i...>) {
+    if constexpr (std::is_void_v<R>) {
+      (control.*member)(std::get<std::decay_t<P>>(args[i])...);
+      return std::monostate();
+    } else {
+      return answerOf((control.*member)(std::get<std::decay_t<P>>(args[i])...));
+    }
+  }
+};
+
+template <typename R>
+struct Shape<R (ControlMethods::*)() const> {
+  static constexpr ControlType result = controlTypeOf<R>();
+};
+
+enum class OnRefusedPage { Refuse, Serve };
+
+template <auto member>
+ControlMember method(const char* name, int32_t dispid, OnRefusedPage onRefused) {
+  using S = Shape<decltype(member)>;
+  return ControlMember{name,
+                       dispid,
+                       S::parameters(),
+                       S::result,
+                       false,
+                       onRefused == OnRefusedPage::Serve,
+                       [](ControlMethods& control, const ControlArgs& args) {
+                         return S::template call<member>(control, args,
+                                                         std::make_index_sequence<S::arity>());
+                       },
+                       {}};
+}
+
+template <auto read, auto write>
+ControlMember property(const char* name, int32_t dispid) {
+  using S = Shape<decltype(read)>;
+  return ControlMember{
+      name,
+      dispid,
+      {},
+      S::result,
+      true,
+      true,
+      [](ControlMethods& control, const ControlArgs&) { return answerOf((control.*read)()); },
+      [](ControlMethods& control, const ControlValue& value) {
+        (control.*write)(std::get<std::u16string>(value));
+      }};
+}
+
+// Every method call passes the site-lock, then the log of failed methods. A member that answers
+// nothing has no failure to log (alertMsg only leaves the notice the page asked for), and a
+// refused page's calls are the site-lock's refusal, logged once.
+void applyPolicy(ControlMember& member) {
+  if (member.property) return;
+  member.call = [name = member.name, result = member.result, serves = member.servesRefusedPage,
+                 call = std::move(member.call)](ControlMethods& control,
+                                                const ControlArgs& args) -> ControlValue {
+    if (!serves && !control.siteAllows()) return failureValue(result);
+    if (result == ControlType::None) return call(control, args);
     FailureWatch watch(control.process());
-    ControlValue result = call(control, args);
-    if (!control.pageRefused()) watch.finish(name, isFailureAnswer(result));
-    return result;
+    ControlValue answer = call(control, args);
+    watch.finish(name, isFailureAnswer(answer));
+    return answer;
   };
 }
 
-ControlMember method(const char* name, int32_t dispid, std::vector<ControlType> parameters,
-                     ControlType result,
-                     std::function<ControlValue(CacheControl&, const ControlArgs&)> call) {
-  return ControlMember{name, dispid, std::move(parameters), result, false, std::move(call), {}};
-}
+// The row of the ControlMethods member of that name, with the dispatch id the type library gives
+// it and what it answers on a refused page (Refuse or Serve).
+#define CONTROL_METHOD(name, onRefused) \
+  method<&ControlMethods::name>(#name, OFC_DISPID_##name, OnRefusedPage::onRefused)
 
 std::vector<ControlMember> makeMembers() {
-  std::vector<ControlMember> members;
-  members.push_back(ControlMember{
-      "DoMain",
-      OFC_DISPID_DoMain,
-      {},
-      T::Text,
-      true,
-      [](CacheControl& c, const ControlArgs&) -> ControlValue { return c.DoMain(); },
-      [](CacheControl& c, const ControlValue& v) { c.setDoMain(std::get<std::u16string>(v)); }});
-  members.push_back(method("setItem", OFC_DISPID_setItem, {T::Text, T::Text, T::Boolean},
-                           T::Boolean, [](CacheControl& c, const ControlArgs& a) -> ControlValue {
-                             return c.setItem(text(a, 0), text(a, 1), flag(a, 2));
-                           }));
-  members.push_back(
-      method("setLocalItem", OFC_DISPID_setLocalItem, {T::Text, T::Text, T::Boolean, T::Integer},
-             T::Boolean, [](CacheControl& c, const ControlArgs& a) -> ControlValue {
-               return c.setLocalItem(text(a, 0), text(a, 1), flag(a, 2), number(a, 3));
-             }));
-  members.push_back(method("getItem", OFC_DISPID_getItem, {T::Text, T::Boolean}, T::Text,
-                           [](CacheControl& c, const ControlArgs& a) -> ControlValue {
-                             return c.getItem(text(a, 0), flag(a, 1));
-                           }));
-  members.push_back(method("removeItem", OFC_DISPID_removeItem, {T::Text, T::Boolean}, T::Boolean,
-                           [](CacheControl& c, const ControlArgs& a) -> ControlValue {
-                             return c.removeItem(text(a, 0), flag(a, 1));
-                           }));
-  members.push_back(method(
-      "clear", OFC_DISPID_clear, {T::Boolean}, T::Boolean,
-      [](CacheControl& c, const ControlArgs& a) -> ControlValue { return c.clear(flag(a, 0)); }));
-  members.push_back(method("containsKey", OFC_DISPID_containsKey, {T::Text, T::Boolean}, T::Boolean,
-                           [](CacheControl& c, const ControlArgs& a) -> ControlValue {
-                             return c.containsKey(text(a, 0), flag(a, 1));
-                           }));
-  members.push_back(method("getLocalItem", OFC_DISPID_getLocalItem, {T::Text, T::Boolean}, T::Text,
-                           [](CacheControl& c, const ControlArgs& a) -> ControlValue {
-                             return c.getLocalItem(text(a, 0), flag(a, 1));
-                           }));
-  members.push_back(method("removeLocalItem", OFC_DISPID_removeLocalItem, {T::Text, T::Boolean},
-                           T::Boolean, [](CacheControl& c, const ControlArgs& a) -> ControlValue {
-                             return c.removeLocalItem(text(a, 0), flag(a, 1));
-                           }));
-  members.push_back(method("clearLocal", OFC_DISPID_clearLocal, {T::Boolean}, T::Boolean,
-                           [](CacheControl& c, const ControlArgs& a) -> ControlValue {
-                             return c.clearLocal(flag(a, 0));
-                           }));
-  members.push_back(method("containsLocalKey", OFC_DISPID_containsLocalKey, {T::Text, T::Boolean},
-                           T::Boolean, [](CacheControl& c, const ControlArgs& a) -> ControlValue {
-                             return c.containsLocalKey(text(a, 0), flag(a, 1));
-                           }));
-  members.push_back(method("RunPlugin", OFC_DISPID_RunPlugin, {T::Text}, T::Boolean,
-                           [](CacheControl& c, const ControlArgs& a) -> ControlValue {
-                             return c.RunPlugin(text(a, 0));
-                           }));
-  members.push_back(method(
-      "getPluginAvailable", OFC_DISPID_getPluginAvailable, {}, T::Boolean,
-      [](CacheControl& c, const ControlArgs&) -> ControlValue { return c.getPluginAvailable(); }));
-  members.push_back(method("alertMsg", OFC_DISPID_alertMsg, {}, T::None,
-                           [](CacheControl& c, const ControlArgs&) -> ControlValue {
-                             c.alertMsg();
-                             return std::monostate();
-                           }));
-  members.push_back(method("getPluginLastErr", OFC_DISPID_getPluginLastErr, {T::Boolean}, T::Text,
-                           [](CacheControl& c, const ControlArgs& a) -> ControlValue {
-                             return c.getPluginLastErr(flag(a, 0));
-                           }));
-  members.push_back(method(
-      "getSerialNumber", OFC_DISPID_getSerialNumber, {}, T::Text,
-      [](CacheControl& c, const ControlArgs&) -> ControlValue { return c.getSerialNumber(); }));
-  members.push_back(
-      method("getMacNumber", OFC_DISPID_getMacNumber, {}, T::Text,
-             [](CacheControl& c, const ControlArgs&) -> ControlValue { return c.getMacNumber(); }));
-  members.push_back(method("openBookingForm", OFC_DISPID_openBookingForm,
-                           {T::Text, T::Text, T::Text}, T::Boolean,
-                           [](CacheControl& c, const ControlArgs& a) -> ControlValue {
-                             return c.openBookingForm(text(a, 0), text(a, 1), text(a, 2));
-                           }));
-  members.push_back(method("openWendmark", OFC_DISPID_openWendmark, {T::Text, T::Text}, T::Boolean,
-                           [](CacheControl& c, const ControlArgs& a) -> ControlValue {
-                             return c.openWendmark(text(a, 0), text(a, 1));
-                           }));
-  members.push_back(method("sendMsgToWendtalk", OFC_DISPID_sendMsgToWendtalk, {T::Text, T::Text},
-                           T::Integer, [](CacheControl& c, const ControlArgs& a) -> ControlValue {
-                             return c.sendMsgToWendtalk(text(a, 0), text(a, 1));
-                           }));
-  members.push_back(method(
-      "GetActiveVersion", OFC_DISPID_GetActiveVersion, {}, T::Text,
-      [](CacheControl& c, const ControlArgs&) -> ControlValue { return c.GetActiveVersion(); }));
-  for (ControlMember& member : members) watchFailures(member);
+  std::vector<ControlMember> members = {
+      property<&ControlMethods::DoMain, &ControlMethods::setDoMain>("DoMain", OFC_DISPID_DoMain),
+      CONTROL_METHOD(setItem, Refuse),
+      CONTROL_METHOD(setLocalItem, Refuse),
+      CONTROL_METHOD(getItem, Refuse),
+      CONTROL_METHOD(removeItem, Refuse),
+      CONTROL_METHOD(clear, Refuse),
+      CONTROL_METHOD(containsKey, Refuse),
+      CONTROL_METHOD(getLocalItem, Refuse),
+      CONTROL_METHOD(removeLocalItem, Refuse),
+      CONTROL_METHOD(clearLocal, Refuse),
+      CONTROL_METHOD(containsLocalKey, Refuse),
+      CONTROL_METHOD(RunPlugin, Refuse),
+      CONTROL_METHOD(getPluginAvailable, Refuse),
+      CONTROL_METHOD(alertMsg, Refuse),
+      CONTROL_METHOD(getPluginLastErr, Serve),
+      CONTROL_METHOD(getSerialNumber, Refuse),
+      CONTROL_METHOD(getMacNumber, Refuse),
+      CONTROL_METHOD(openBookingForm, Refuse),
+      CONTROL_METHOD(openWendmark, Refuse),
+      CONTROL_METHOD(sendMsgToWendtalk, Refuse),
+      CONTROL_METHOD(GetActiveVersion, Refuse),
+  };
+  for (ControlMember& member : members) applyPolicy(member);
   return members;
 }
+
+#undef CONTROL_METHOD
 
 }  // namespace
 

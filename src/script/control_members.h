@@ -1,6 +1,8 @@
 // The control's script members, listed once: name, dispatch id, parameter types, result type
-// and the CacheControl member each calls. The control's dispatch table and the script host both
-// take every call through this list; the control's type library declares the same dispatch ids.
+// and the ControlMethods member each calls, its types read from that member's signature. The
+// control's dispatch table and the script host both take every call through this list, and the
+// list applies the site-lock and the log of failed methods to every call; the control's type
+// library declares the same dispatch ids.
 #pragma once
 
 #include <cstdint>
@@ -28,10 +30,14 @@ struct ControlMember {
   std::vector<ControlType> parameters;  // methods; a property has none
   ControlType result;                   // a property: the type it reads and writes
   bool property;
+  // Whether it answers as ever on a page the site-lock refuses. Every other member answers there
+  // the failure value of its result type (false, empty text, 0, nothing) and leaves the refusal
+  // in the last-error text.
+  bool servesRefusedPage;
   // Methods: the call with arguments of the listed types. Properties: the read.
-  std::function<ControlValue(CacheControl& control, const ControlArgs& args)> call;
+  std::function<ControlValue(ControlMethods& control, const ControlArgs& args)> call;
   // Properties only: the write.
-  std::function<void(CacheControl& control, const ControlValue& value)> put;
+  std::function<void(ControlMethods& control, const ControlValue& value)> put;
 };
 
 // In dispatch-id order.

@@ -16,11 +16,7 @@ namespace ofc {
 namespace {
 
 constexpr long long kWendmarkLifetime = 0;
-// What sendMsgToWendtalk answers on a refused page: none of its codes (100 sent, 101 not
-// running, 102 another user).
-constexpr int kRefusedMessengerCode = 0;
-
-int automationBool(bool value) {
+AutomationBool automationBool(bool value) {
   return value ? kAutomationTrue : kAutomationFalse;
 }
 
@@ -31,23 +27,23 @@ std::string utf8Text(const std::u16string& text) {
 
 }  // namespace
 
-CacheControl::CacheControl(ProcessState& process) : process_(process), store_(process.store()) {
+ControlMethods::ControlMethods(ProcessState& process) : process_(process), store_(process.store()) {
   store_.retainEngine();
 }
 
-CacheControl::~CacheControl() {
+ControlMethods::~ControlMethods() {
   heartbeat_.reset();
   store_.releaseEngine();
 }
 
-void CacheControl::activate(const std::string& domain, Activation how,
-                            const std::function<void()>& afterFolders) {
+void ControlMethods::activate(const std::string& domain, Activation how,
+                              const std::function<void()>& afterFolders) {
   // One heartbeat per control: a later activation's heartbeat takes over from the earlier one.
   HeartbeatHandle heartbeat = store_.activateStore(domain, how, afterFolders);
   if (heartbeat) heartbeat_ = std::move(heartbeat);
 }
 
-void CacheControl::onWindowCreated() {
+void ControlMethods::onWindowCreated() {
   const SiteVerdict& verdict = siteVerdict();
   if (!verdict.allowed) return;
   const std::string domain = narrowText(m_DoMain);
@@ -57,14 +53,14 @@ void CacheControl::onWindowCreated() {
   activate(bound, Activation::WindowCreation, [&] { resetUpdateState(ini, store_.storeFolder()); });
 }
 
-const SiteLockSettings& CacheControl::siteLockSettings() {
+const SiteLockSettings& ControlMethods::siteLockSettings() {
   if (!siteLockSettings_) {
     siteLockSettings_ = readSiteLockSettings(*process_.platform().ini, store_.locateStoreFolder());
   }
   return *siteLockSettings_;
 }
 
-const SiteVerdict& CacheControl::siteVerdict() {
+const SiteVerdict& ControlMethods::siteVerdict() {
   if (!siteVerdict_) {
     siteVerdict_ = decideSite(siteLockSettings(), pageSiteSource_);
     logSiteRefusal(store_, narrowText(m_DoMain), *siteVerdict_);
@@ -72,37 +68,37 @@ const SiteVerdict& CacheControl::siteVerdict() {
   return *siteVerdict_;
 }
 
-bool CacheControl::siteLockConfigured() {
+bool ControlMethods::siteLockConfigured() {
   return siteLockSettings().enabled;
 }
 
-bool CacheControl::siteAllows() {
+bool ControlMethods::siteAllows() {
   const SiteVerdict& verdict = siteVerdict();
   if (!verdict.allowed) process_.lastError().set(verdict.refusal);
   return verdict.allowed;
 }
 
-std::string CacheControl::keyText(const std::u16string& key) const {
+std::string ControlMethods::keyText(const std::u16string& key) const {
   return untilNul(utf16ToUtf8(key));
 }
 
-std::string CacheControl::narrowText(const std::u16string& text) const {
+std::string ControlMethods::narrowText(const std::u16string& text) const {
   return untilNul(process_.platform().codePages->fromUtf16(text, kAnsiCodePage));
 }
 
-std::u16string CacheControl::scriptText(const std::string& narrow) const {
+std::u16string ControlMethods::scriptText(const std::string& narrow) const {
   return process_.platform().codePages->toUtf16(narrow, kAnsiCodePage);
 }
 
-ItemValue CacheControl::storedValue(const std::u16string& text) const {
+ItemValue ControlMethods::storedValue(const std::u16string& text) const {
   return valueFromText(*process_.platform().codePages, text, kAnsiCodePage);
 }
 
-std::u16string CacheControl::valueText(const ItemValue& value) const {
+std::u16string ControlMethods::valueText(const ItemValue& value) const {
   return textOfValue(*process_.platform().codePages, value, kAnsiCodePage);
 }
 
-bool CacheControl::passesGate() {
+bool ControlMethods::passesGate() {
   const char* notice =
       updateGateNotice(readUpdateState(*process_.platform().ini, store_.storeFolder()));
   if (!notice) return true;
@@ -110,55 +106,50 @@ bool CacheControl::passesGate() {
   return false;
 }
 
-CacheControl::LocalGate CacheControl::passesGateAndExpiry(const std::string& key, bool bGlobal) {
+ControlMethods::LocalGate ControlMethods::passesGateAndExpiry(const std::string& key,
+                                                              bool bGlobal) {
   if (!passesGate()) return LocalGate::Blocked;
   return checkTimeout(store_, key, bGlobal ? std::string() : store_.currentDomain())
              ? LocalGate::Alive
              : LocalGate::MissingOrExpired;
 }
 
-int CacheControl::setItem(const std::u16string& strKey, const std::u16string& strValue,
-                          bool bGlobal) {
-  if (!siteAllows()) return 0;
-  if (!passesGate()) return 0;
-  if (!keyWithinLimit(strKey, *process_.platform().codePages)) return 0;
-  return storeSetItem(store_, {keyText(strKey), bGlobal, Scope::Session}, storedValue(strValue),
-                      kSessionLifetime)
-             ? 1
-             : 0;
+AutomationBool ControlMethods::storeItem(const std::u16string& key, const std::u16string& value,
+                                         bool bGlobal, Scope scope, long long lSecond) {
+  if (!passesGate()) return kAutomationFalse;
+  if (!keyWithinLimit(key, *process_.platform().codePages)) return kAutomationFalse;
+  return storeSetItem(store_, {keyText(key), bGlobal, scope}, storedValue(value), lSecond)
+             ? kItemStored
+             : kAutomationFalse;
 }
 
-int CacheControl::setLocalItem(const std::u16string& strKey, const std::u16string& strValue,
-                               bool bGlobal, int lSecond) {
-  if (!siteAllows()) return 0;
-  if (!passesGate()) return 0;
-  if (!keyWithinLimit(strKey, *process_.platform().codePages)) return 0;
-  return storeSetItem(store_, {keyText(strKey), bGlobal, Scope::Local}, storedValue(strValue),
-                      lSecond)
-             ? 1
-             : 0;
+AutomationBool ControlMethods::setItem(const std::u16string& strKey, const std::u16string& strValue,
+                                       bool bGlobal) {
+  return storeItem(strKey, strValue, bGlobal, Scope::Session, kSessionLifetime);
 }
 
-std::u16string CacheControl::getItem(const std::u16string& strlKeyItem, bool bGlobal) {
-  if (!siteAllows()) return std::u16string();
+AutomationBool ControlMethods::setLocalItem(const std::u16string& strKey,
+                                            const std::u16string& strValue, bool bGlobal,
+                                            int lSecond) {
+  return storeItem(strKey, strValue, bGlobal, Scope::Local, lSecond);
+}
+
+std::u16string ControlMethods::getItem(const std::u16string& strlKeyItem, bool bGlobal) {
   if (!passesGate()) return std::u16string();
   return valueText(storeGetItem(store_, {keyText(strlKeyItem), bGlobal, Scope::Session}));
 }
 
-int CacheControl::removeItem(const std::u16string& lstrKeyItem, bool bGlobal) {
-  if (!siteAllows()) return kAutomationFalse;
+AutomationBool ControlMethods::removeItem(const std::u16string& lstrKeyItem, bool bGlobal) {
   if (!passesGate()) return kAutomationFalse;
   return automationBool(storeRemoveItem(store_, {keyText(lstrKeyItem), bGlobal, Scope::Session}));
 }
 
-int CacheControl::clear(bool bGlobal) {
-  if (!siteAllows()) return kAutomationFalse;
+AutomationBool ControlMethods::clear(bool bGlobal) {
   if (!passesGate()) return kAutomationFalse;
   return automationBool(storeClear(store_, bGlobal, Scope::Session));
 }
 
-int CacheControl::containsKey(const std::u16string& lstrKeyItem, bool bGlobal) {
-  if (!siteAllows()) return kAutomationFalse;
+AutomationBool ControlMethods::containsKey(const std::u16string& lstrKeyItem, bool bGlobal) {
   if (!passesGate()) return kAutomationFalse;
   if (storeContainsKey(store_, {keyText(lstrKeyItem), bGlobal, Scope::Session}))
     return kAutomationTrue;
@@ -166,33 +157,28 @@ int CacheControl::containsKey(const std::u16string& lstrKeyItem, bool bGlobal) {
   return kAutomationFalse;
 }
 
-std::u16string CacheControl::getLocalItem(const std::u16string& lstrKeyItem, bool bGlobal) {
-  if (!siteAllows()) return std::u16string();
+std::u16string ControlMethods::getLocalItem(const std::u16string& lstrKeyItem, bool bGlobal) {
   const std::string key = keyText(lstrKeyItem);
   if (passesGateAndExpiry(key, bGlobal) != LocalGate::Alive) return std::u16string();
   return valueText(storeGetItem(store_, {key, bGlobal, Scope::Local}));
 }
 
-int CacheControl::removeLocalItem(const std::u16string& lstrKeyItem, bool bGlobal) {
-  if (!siteAllows()) return kAutomationFalse;
+AutomationBool ControlMethods::removeLocalItem(const std::u16string& lstrKeyItem, bool bGlobal) {
   return automationBool(storeRemoveItem(store_, {keyText(lstrKeyItem), bGlobal, Scope::Local}));
 }
 
-int CacheControl::clearLocal(bool bGlobal) {
-  if (!siteAllows()) return kAutomationFalse;
+AutomationBool ControlMethods::clearLocal(bool bGlobal) {
   if (!passesGate()) return kAutomationFalse;
   return automationBool(storeClear(store_, bGlobal, Scope::Local));
 }
 
-int CacheControl::containsLocalKey(const std::u16string& lstrKeyItem, bool bGlobal) {
-  if (!siteAllows()) return kAutomationFalse;
+AutomationBool ControlMethods::containsLocalKey(const std::u16string& lstrKeyItem, bool bGlobal) {
   const std::string key = keyText(lstrKeyItem);
   if (passesGateAndExpiry(key, bGlobal) != LocalGate::Alive) return kAutomationFalse;
   return automationBool(storeContainsKey(store_, {key, bGlobal, Scope::Local}));
 }
 
-int CacheControl::RunPlugin(const std::u16string& lstrDomain) {
-  if (!siteAllows()) return kAutomationFalse;
+AutomationBool ControlMethods::RunPlugin(const std::u16string& lstrDomain) {
   if (run_) return kAutomationTrue;
   const std::string domain = keyText(lstrDomain);
   const std::string bound = siteVerdict().boundDomain(domain);
@@ -202,55 +188,48 @@ int CacheControl::RunPlugin(const std::u16string& lstrDomain) {
   return kAutomationTrue;
 }
 
-int CacheControl::getPluginAvailable() {
-  if (!siteAllows()) return kAutomationFalse;
+AutomationBool ControlMethods::getPluginAvailable() {
   return automationBool(
       isAvailableState(readUpdateState(*process_.platform().ini, store_.storeFolder())));
 }
 
-void CacheControl::alertMsg() {
-  if (!siteAllows()) return;
+void ControlMethods::alertMsg() {
   process_.lastError().set(kUpdateCheckNotice);
 }
 
-std::u16string CacheControl::getPluginLastErr(bool bNeedDel) {
+std::u16string ControlMethods::getPluginLastErr(bool bNeedDel) {
   return process_.lastError().readWide(bNeedDel);
 }
 
-std::u16string CacheControl::getSerialNumber() {
-  if (!siteAllows()) return std::u16string();
+std::u16string ControlMethods::getSerialNumber() {
   return scriptText(ofc::getSerialNumber(process_.platform()));
 }
 
-std::u16string CacheControl::getMacNumber() {
-  if (!siteAllows()) return std::u16string();
+std::u16string ControlMethods::getMacNumber() {
   return scriptText(ofc::getMacNumber(process_.platform(), true));
 }
 
-int CacheControl::openBookingForm(const std::u16string& strBusinessType,
-                                  const std::u16string& strTransportType,
-                                  const std::u16string& strBookingData) {
-  if (!siteAllows()) return kAutomationFalse;
+AutomationBool ControlMethods::openBookingForm(const std::u16string& strBusinessType,
+                                               const std::u16string& strTransportType,
+                                               const std::u16string& strBookingData) {
   ofc::openBookingForm(process_.companion(), utf8Text(strBusinessType), utf8Text(strTransportType),
                        utf8Text(strBookingData));
   return kAutomationTrue;
 }
 
-int CacheControl::openWendmark(const std::u16string& strOrgId, const std::u16string& strCommand) {
-  if (!siteAllows()) return kAutomationFalse;
+AutomationBool ControlMethods::openWendmark(const std::u16string& strOrgId,
+                                            const std::u16string& strCommand) {
   storeSetItem(store_, {keyText(strOrgId), true, Scope::Local}, storedValue(strCommand),
                kWendmarkLifetime);
   return automationBool(ofc::openWendmark(process_.companion(), utf8Text(strCommand)));
 }
 
-int CacheControl::sendMsgToWendtalk(const std::u16string& strUserId,
-                                    const std::u16string& strCommand) {
-  if (!siteAllows()) return kRefusedMessengerCode;
+int ControlMethods::sendMsgToWendtalk(const std::u16string& strUserId,
+                                      const std::u16string& strCommand) {
   return ofc::sendMsgToWendtalk(process_.companion(), utf8Text(strUserId), utf8Text(strCommand));
 }
 
-std::u16string CacheControl::GetActiveVersion() {
-  if (!siteAllows()) return std::u16string();
+std::u16string ControlMethods::GetActiveVersion() {
   return u"101";
 }
 

@@ -3,9 +3,10 @@
 namespace ofc {
 namespace {
 
-using Args = ScriptableMethods::Args;
-using O = ScriptableMethods;
+using Args = NpapiMethods::Args;
+using O = NpapiMethods;
 using R = NpapiResult;
+using Call = bool (*)(O&, const Args&, ScriptValue&);
 
 // A member that always answers toward the browser.
 template <ScriptValue (O::*method)(const Args&)>
@@ -14,79 +15,90 @@ bool answer(O& object, const Args& args, ScriptValue& result) {
   return true;
 }
 
+template <ScriptValue (O::*method)()>
+bool answerWithoutArguments(O& object, const Args&, ScriptValue& result) {
+  result = (object.*method)();
+  return true;
+}
+
+template <Scope scope>
+bool clearIn(O& object, const Args& args, ScriptValue& result) {
+  result = object.clear(args, scope);
+  return true;
+}
+
+template <void (O::*method)()>
+bool answerNothing(O& object, const Args&, ScriptValue&) {
+  (object.*method)();
+  return true;
+}
+
+enum class OnRefusedPage { Refuse, Serve };
+
+NpapiMember method(const char* name, NpapiResult result, Call call,
+                   OnRefusedPage onRefused = OnRefusedPage::Refuse) {
+  return {name,    NpapiMemberKind::Method, result, onRefused == OnRefusedPage::Serve, call,
+          nullptr, ScriptValue::Type::Void, nullptr};
+}
+
+NpapiMember failingMethod(const char* name) {
+  return {name,    NpapiMemberKind::FailingMethod, R::None, false, nullptr,
+          nullptr, ScriptValue::Type::Void,        nullptr};
+}
+
+NpapiMember property(const char* name, NpapiResult result, ScriptValue (*read)(const O&),
+                     ScriptValue::Type writeType, PropertyWrite (*write)(O&, const ScriptValue&)) {
+  return {name, NpapiMemberKind::Property, result, false, nullptr, read, writeType, write};
+}
+
 }  // namespace
 
 const std::vector<NpapiMember>& npapiMembers() {
   static const std::vector<NpapiMember> members = {
-      {"CallDll", R::None,
-       [](O& o, const Args&, ScriptValue&) {
-         o.CallDll();
-         return true;
-       }},
-      {"CallTest", R::None,
-       [](O& o, const Args&, ScriptValue&) {
-         o.CallTest();
-         return true;
-       }},
-      {"GetActiveVersion", R::Integer,
-       [](O& o, const Args&, ScriptValue& r) {
-         r = o.GetActiveVersion();
-         return true;
-       }},
-      {"openBookingForm", R::None, answer<&O::openBookingForm>},
-      {"openWendmark", R::Boolean,
-       [](O& o, const Args& a, ScriptValue& r) { return o.openWendmark(a, r); }},
-      {"getSerialNumber", R::Text,
-       [](O& o, const Args&, ScriptValue& r) {
-         r = o.getSerialNumber();
-         return true;
-       }},
-      {"getMacNumber", R::Text,
-       [](O& o, const Args&, ScriptValue& r) {
-         r = o.getMacNumber();
-         return true;
-       }},
-      {"getPluginLastErr", R::Text, answer<&O::getPluginLastErr>},
-      // Known to the browser, but every call of it fails.
-      {"alertMsg", R::None, [](O&, const Args&, ScriptValue&) { return false; }},
-      {"getPluginAvailable", R::Boolean,
-       [](O&, const Args&, ScriptValue& r) {
-         r = ScriptValue::makeBool(true);
-         return true;
-       }},
-      {"getItem", R::Text, answer<&O::getItem>},
-      {"setItem", R::Boolean, answer<&O::setItem>},
-      {"removeItem", R::Boolean, answer<&O::removeItem>},
-      {"clear", R::Boolean,
-       [](O& o, const Args& a, ScriptValue& r) {
-         r = o.clear(a, Scope::Session);
-         return true;
-       }},
-      {"containsKey", R::Boolean, answer<&O::containsKey>},
-      {"getLocalItem", R::Text, answer<&O::getLocalItem>},
-      {"setLocalItem", R::Boolean, answer<&O::setLocalItem>},
-      {"removeLocalItem", R::Boolean, answer<&O::removeLocalItem>},
-      {"clearLocal", R::Boolean,
-       [](O& o, const Args& a, ScriptValue& r) {
-         r = o.clear(a, Scope::Local);
-         return true;
-       }},
-      {"containsLocalKey", R::Boolean, answer<&O::containsLocalKey>},
-      {"sendMsgToWendtalk", R::Integer, answer<&O::sendMsgToWendtalk>},
+      method("CallDll", R::None, answerNothing<&O::CallDll>),
+      method("CallTest", R::None, answerNothing<&O::CallTest>),
+      method("GetActiveVersion", R::Integer,
+             [](O& o, const Args&, ScriptValue& r) {
+               r = o.GetActiveVersion();
+               return true;
+             }),
+      method("openBookingForm", R::None, answer<&O::openBookingForm>),
+      method("openWendmark", R::Boolean,
+             [](O& o, const Args& a, ScriptValue& r) { return o.openWendmark(a, r); }),
+      method("getSerialNumber", R::Text, answerWithoutArguments<&O::getSerialNumber>),
+      method("getMacNumber", R::Text, answerWithoutArguments<&O::getMacNumber>),
+      property(
+          "DoMain", R::Integer, [](const O& o) { return o.DoMain(); }, ScriptValue::Type::String,
+          [](O& o, const ScriptValue& v) { return o.setDoMain(v.stringValue); }),
+      property(
+          "CallBackReady", R::None, [](const O&) { return ScriptValue(); },
+          ScriptValue::Type::Object,
+          [](O& o, const ScriptValue&) { return o.assignCallBackReady(); }),
+      method("getPluginLastErr", R::Text, answer<&O::getPluginLastErr>, OnRefusedPage::Serve),
+      failingMethod("alertMsg"),
+      method("getPluginAvailable", R::Boolean,
+             [](O&, const Args&, ScriptValue& r) {
+               r = ScriptValue::makeBool(true);
+               return true;
+             }),
+      method("getItem", R::Text, answer<&O::getItem>),
+      method("setItem", R::Boolean, answer<&O::setItem>),
+      method("removeItem", R::Boolean, answer<&O::removeItem>),
+      method("clear", R::Boolean, clearIn<Scope::Session>),
+      method("containsKey", R::Boolean, answer<&O::containsKey>),
+      method("getLocalItem", R::Text, answer<&O::getLocalItem>),
+      method("setLocalItem", R::Boolean, answer<&O::setLocalItem>),
+      method("removeLocalItem", R::Boolean, answer<&O::removeLocalItem>),
+      method("clearLocal", R::Boolean, clearIn<Scope::Local>),
+      method("containsLocalKey", R::Boolean, answer<&O::containsLocalKey>),
+      method("sendMsgToWendtalk", R::Integer, answer<&O::sendMsgToWendtalk>),
   };
   return members;
 }
 
 std::vector<const char*> npapiIdentifierNames() {
   std::vector<const char*> names;
-  for (const NpapiMember& member : npapiMembers()) {
-    // The table registers the properties between the identity methods and getPluginLastErr.
-    if (std::string_view(member.name) == "getPluginLastErr") {
-      names.push_back("DoMain");
-      names.push_back("CallBackReady");
-    }
-    names.push_back(member.name);
-  }
+  for (const NpapiMember& member : npapiMembers()) names.push_back(member.name);
   return names;
 }
 

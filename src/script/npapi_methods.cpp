@@ -18,7 +18,7 @@
 namespace ofc {
 namespace {
 
-using Args = ScriptableMethods::Args;
+using Args = NpapiMethods::Args;
 
 constexpr int32_t kActiveVersion = 101;
 constexpr long long kWendmarkLifetime = 0;
@@ -81,8 +81,8 @@ int32_t editionArgument(const ScriptValue& value) {
 
 }  // namespace
 
-ScriptableMethods::ScriptableMethods(ProcessState& process, const std::string& domainParameter,
-                                     const PageSiteSource& pageSite)
+NpapiMethods::NpapiMethods(ProcessState& process, const std::string& domainParameter,
+                           const PageSiteSource& pageSite)
     : process_(process),
       store_(process.store()),
       siteVerdict_(decideSite(
@@ -95,106 +95,120 @@ ScriptableMethods::ScriptableMethods(ProcessState& process, const std::string& d
       Activation::ScriptableObject);
 }
 
-bool ScriptableMethods::siteAllows() {
-  if (!siteVerdict_.allowed) process_.lastError().set(siteVerdict_.refusal);
-  return siteVerdict_.allowed;
+bool NpapiMethods::admits(const NpapiMember& member) {
+  if (member.servesRefusedPage || siteVerdict_.allowed) return true;
+  process_.lastError().set(siteVerdict_.refusal);
+  return false;
 }
 
-ScriptableMethods::~ScriptableMethods() {
+NpapiMethods::~NpapiMethods() {
   store_.releaseSharedConnection();
 }
 
-bool ScriptableMethods::hasMethod(const std::string& name) const {
-  return findNpapiMember(name) != nullptr;
+bool NpapiMethods::hasMethod(const std::string& name) const {
+  const NpapiMember* member = findNpapiMember(name);
+  return member && member->kind != NpapiMemberKind::Property;
 }
 
-bool ScriptableMethods::hasProperty(const std::string& name) const {
-  return name == "DoMain" || name == "CallBackReady";
+bool NpapiMethods::hasProperty(const std::string& name) const {
+  const NpapiMember* member = findNpapiMember(name);
+  return member && member->kind == NpapiMemberKind::Property;
 }
 
-bool ScriptableMethods::getProperty(const std::string& name, ScriptValue& result) const {
-  if (name == "DoMain") result = ScriptValue::makeInt(kDoMainReadValue);
+bool NpapiMethods::getProperty(const std::string& name, ScriptValue& result) const {
+  const NpapiMember* member = findNpapiMember(name);
+  if (member && member->kind == NpapiMemberKind::Property) result = member->read(*this);
   return true;
 }
 
-bool ScriptableMethods::setProperty(const std::string& name, const ScriptValue& value) {
-  if (name != "DoMain" || !value.isString()) return false;
-  if (!siteAllows()) return true;
-  store_.setCurrentDomain(siteVerdict_.boundDomain(
-      cutUtf8(untilNul(value.stringValue), CacheStore::kNarrowBufferBytes - 1)));
-  return true;
+PropertyWrite NpapiMethods::setProperty(const std::string& name, const ScriptValue& value) {
+  const NpapiMember* member = findNpapiMember(name);
+  if (!member || member->kind != NpapiMemberKind::Property || value.type != member->writeType) {
+    return PropertyWrite::Refused;
+  }
+  if (!admits(*member)) return PropertyWrite::Ignored;
+  return member->write(*this, value);
 }
 
-bool ScriptableMethods::assignCallBackReady() {
-  if (!siteAllows()) return false;
-  if (!process_.takeCallBackSlot()) return false;
+ScriptValue NpapiMethods::DoMain() const {
+  return ScriptValue::makeInt(kDoMainReadValue);
+}
+
+PropertyWrite NpapiMethods::setDoMain(const std::string& domain) {
+  store_.setCurrentDomain(
+      siteVerdict_.boundDomain(cutUtf8(untilNul(domain), CacheStore::kNarrowBufferBytes - 1)));
+  return PropertyWrite::Taken;
+}
+
+PropertyWrite NpapiMethods::assignCallBackReady() {
+  if (!process_.takeCallBackSlot()) return PropertyWrite::Ignored;
   process_.messages().showNotice("Callback", "top", kNoticeOk);
-  return true;
+  return PropertyWrite::Taken;
 }
 
-ScriptValue ScriptableMethods::invokeDefault() const {
+ScriptValue NpapiMethods::invokeDefault() const {
   return ScriptValue::makeString("default method return val");
 }
 
-bool ScriptableMethods::invoke(const std::string& name, const Args& args, ScriptValue& result) {
+bool NpapiMethods::invoke(const std::string& name, const Args& args, ScriptValue& result) {
   const NpapiMember* member = findNpapiMember(name);
-  if (!member) return false;
-  if (name != "getPluginLastErr" && !siteAllows()) {
+  if (!member || member->kind == NpapiMemberKind::Property) return false;
+  if (!admits(*member)) {
     result = refusedResult(member->result);
-    return name != "alertMsg";  // it fails toward the browser on every page
+    return member->kind == NpapiMemberKind::Method;
   }
+  if (member->kind == NpapiMemberKind::FailingMethod) return false;
   FailureWatch watch(process_);
   const bool answered = member->call(*this, args, result);
   watch.finish(member->name, !answered || isFailureAnswer(result));
   return answered;
 }
 
-ScriptValue ScriptableMethods::getSerialNumber() {
+ScriptValue NpapiMethods::getSerialNumber() {
   return ScriptValue::makeString(ofc::getSerialNumber(process_.platform()));
 }
 
-ScriptValue ScriptableMethods::getMacNumber() {
+ScriptValue NpapiMethods::getMacNumber() {
   return ScriptValue::makeString(ofc::getMacNumber(process_.platform(), false));
 }
 
-ScriptValue ScriptableMethods::GetActiveVersion() const {
+ScriptValue NpapiMethods::GetActiveVersion() const {
   return ScriptValue::makeInt(kActiveVersion);
 }
 
-void ScriptableMethods::CallDll() {
+void NpapiMethods::CallDll() {
   process_.lastError().set("CallDll--1");
   process_.platform().notices->show("CallDll--1", nullptr, kNoticeOk);
 }
 
-void ScriptableMethods::CallTest() {
+void NpapiMethods::CallTest() {
   process_.messages().showNotice("CallTest--1", nullptr, kNoticeOk);
 }
 
-std::string ScriptableMethods::domainText(bool bGlobal) const {
+std::string NpapiMethods::domainText(bool bGlobal) const {
   return bGlobal ? std::string() : store_.currentDomain();
 }
 
-ScriptValue ScriptableMethods::scriptString(const std::string& narrow) const {
+ScriptValue NpapiMethods::scriptString(const std::string& narrow) const {
   CodePages& codePages = *process_.platform().codePages;
   return ScriptValue::makeString(utf16ToUtf8(codePages.toUtf16(narrow, kAnsiCodePage)));
 }
 
-ScriptValue ScriptableMethods::valueString(const ItemValue& value) const {
+ScriptValue NpapiMethods::valueString(const ItemValue& value) const {
   return ScriptValue::makeString(
       utf16ToUtf8(textOfValue(*process_.platform().codePages, value, kAnsiCodePage)));
 }
 
-ItemValue ScriptableMethods::storedValue(const std::string& utf8) const {
+ItemValue NpapiMethods::storedValue(const std::string& utf8) const {
   return valueFromText(*process_.platform().codePages, utf8ToUtf16(utf8), kAnsiCodePage);
 }
 
-bool ScriptableMethods::setWithLimits(const ItemRef& item, const std::string& value,
-                                      long long lSecond) {
+bool NpapiMethods::setWithLimits(const ItemRef& item, const std::string& value, long long lSecond) {
   if (!npapiKeyWithinLimit(item.key, *process_.platform().codePages)) return false;
   return storeSetItem(store_, item, storedValue(value), lSecond);
 }
 
-ScriptValue ScriptableMethods::setItem(const Args& args) {
+ScriptValue NpapiMethods::setItem(const Args& args) {
   if (args.size() < 2 || args.size() > 3 || !args[0].isString() || !args[1].isString()) {
     return refused();
   }
@@ -205,7 +219,7 @@ ScriptValue ScriptableMethods::setItem(const Args& args) {
                     untilNul(args[1].stringValue), kSessionLifetime));
 }
 
-ScriptValue ScriptableMethods::setLocalItem(const Args& args) {
+ScriptValue NpapiMethods::setLocalItem(const Args& args) {
   if (args.size() < 2 || args.size() > 4 || !args[0].isString() || !args[1].isString()) {
     return refused();
   }
@@ -229,13 +243,13 @@ ScriptValue ScriptableMethods::setLocalItem(const Args& args) {
                                              untilNul(args[1].stringValue), lSecond));
 }
 
-ScriptValue ScriptableMethods::getItem(const Args& args) {
+ScriptValue NpapiMethods::getItem(const Args& args) {
   const auto form = keyForm(args);
   if (!form) return ScriptValue();
   return valueString(storeGetItem(store_, {form->key, form->bGlobal, Scope::Session}));
 }
 
-ScriptValue ScriptableMethods::removeItem(const Args& args) {
+ScriptValue NpapiMethods::removeItem(const Args& args) {
   const auto form = keyForm(args);
   if (!form) return refused();
   if (!form->hasGlobal && getParent(store_, {form->key, false, Scope::Session}) == 0) {
@@ -245,13 +259,13 @@ ScriptValue ScriptableMethods::removeItem(const Args& args) {
   return ScriptValue::makeBool(storeRemoveItem(store_, {form->key, form->bGlobal, Scope::Session}));
 }
 
-ScriptValue ScriptableMethods::clear(const Args& args, Scope scope) {
+ScriptValue NpapiMethods::clear(const Args& args, Scope scope) {
   if (args.size() > 1 || (args.size() == 1 && !args[0].isBool())) return refused();
   const bool bGlobal = args.size() == 1 && args[0].boolValue;
   return ScriptValue::makeBool(storeClear(store_, bGlobal, scope));
 }
 
-ScriptValue ScriptableMethods::containsKey(const Args& args) {
+ScriptValue NpapiMethods::containsKey(const Args& args) {
   const auto form = keyForm(args);
   if (!form) return refused();
   const bool found = storeContainsKey(store_, {form->key, form->bGlobal, Scope::Session});
@@ -261,7 +275,7 @@ ScriptValue ScriptableMethods::containsKey(const Args& args) {
   return ScriptValue::makeBool(found);
 }
 
-ScriptValue ScriptableMethods::getLocalItem(const Args& args) {
+ScriptValue NpapiMethods::getLocalItem(const Args& args) {
   const auto form = keyForm(args);
   if (!form) return ScriptValue();
   if (!checkTimeout(store_, form->key, domainText(form->bGlobal))) {
@@ -270,7 +284,7 @@ ScriptValue ScriptableMethods::getLocalItem(const Args& args) {
   return valueString(storeGetItem(store_, {form->key, form->bGlobal, Scope::Local}));
 }
 
-ScriptValue ScriptableMethods::removeLocalItem(const Args& args) {
+ScriptValue NpapiMethods::removeLocalItem(const Args& args) {
   const auto form = keyForm(args);
   if (!form) return refused();
   if (form->hasGlobal && !checkTimeout(store_, form->key, domainText(form->bGlobal))) {
@@ -279,25 +293,25 @@ ScriptValue ScriptableMethods::removeLocalItem(const Args& args) {
   return ScriptValue::makeBool(storeRemoveItem(store_, {form->key, form->bGlobal, Scope::Local}));
 }
 
-ScriptValue ScriptableMethods::containsLocalKey(const Args& args) {
+ScriptValue NpapiMethods::containsLocalKey(const Args& args) {
   const auto form = keyForm(args);
   if (!form) return refused();
   if (!checkTimeout(store_, form->key, domainText(form->bGlobal))) return refused();
   return ScriptValue::makeBool(storeContainsKey(store_, {form->key, form->bGlobal, Scope::Local}));
 }
 
-ScriptValue ScriptableMethods::getPluginLastErr(const Args& args) {
+ScriptValue NpapiMethods::getPluginLastErr(const Args& args) {
   const bool bNeedDel = !args.empty() && args[0].isBool() && args[0].boolValue;
   return scriptString(process_.lastError().readNarrow(bNeedDel));
 }
 
-ScriptValue ScriptableMethods::sendMsgToWendtalk(const Args& args) {
+ScriptValue NpapiMethods::sendMsgToWendtalk(const Args& args) {
   if (args.size() != 2 || !args[0].isString() || !args[1].isString()) return ScriptValue();
   return ScriptValue::makeInt(
       ofc::sendMsgToWendtalk(process_.companion(), args[0].stringValue, args[1].stringValue));
 }
 
-bool ScriptableMethods::openWendmark(const Args& args, ScriptValue& result) {
+bool NpapiMethods::openWendmark(const Args& args, ScriptValue& result) {
   result = refused();
   if (args.empty() || !args[0].isString()) return false;
   // Any other form is refused before anything is recorded or started.
@@ -312,7 +326,7 @@ bool ScriptableMethods::openWendmark(const Args& args, ScriptValue& result) {
   return true;
 }
 
-ScriptValue ScriptableMethods::openBookingForm(const Args& args) {
+ScriptValue NpapiMethods::openBookingForm(const Args& args) {
   if (args.empty()) return ScriptValue();
   const Companion companion = process_.companion();
   const ScriptValue& first = args[0];

@@ -1,10 +1,10 @@
-// The method set as the NPAPI plug-in offers it to page script: one ScriptableMethods per
+// The method set as the NPAPI plug-in offers it to page script: one NpapiMethods per
 // scriptable object, all of them on one ProcessState. Arguments arrive as script values in the
 // forms each method accepts (optional trailing bGlobal and lifetime); a call in another form is
 // refused (false) or answers nothing (void), as each method says. Messages are also shown in
 // message boxes. On a page the site-lock refuses every call but getPluginLastErr answers its
 // failure value (false, empty text, 0, nothing) with the refusal in the last-error text and no
-// message box. Call on the browser's plug-in thread.
+// message box, as the member rows say. Call on the browser's plug-in thread.
 #pragma once
 
 #include <string>
@@ -18,7 +18,16 @@
 
 namespace ofc {
 
-class ScriptableMethods {
+struct NpapiMember;
+
+// How a property write went.
+enum class PropertyWrite {
+  Refused,  // no such property, or a value of another type: it fails toward the browser
+  Ignored,  // accepted, and nothing changed (a page the site-lock refuses, a later callback)
+  Taken,    // the value took effect
+};
+
+class NpapiMethods {
  public:
   static constexpr size_t kDomainParameterBytes = 127;
   static constexpr int32_t kDoMainReadValue = 100;
@@ -26,29 +35,32 @@ class ScriptableMethods {
   // Constructing the object activates the store with the element's DoMain parameter (at most
   // 127 bytes are kept), unless the site-lock refuses the page that pageSite asks the browser
   // for (only when a lock is configured).
-  ScriptableMethods(ProcessState& process, const std::string& domainParameter,
-                    const PageSiteSource& pageSite = {});
-  ~ScriptableMethods();
-  ScriptableMethods(const ScriptableMethods&) = delete;
-  ScriptableMethods& operator=(const ScriptableMethods&) = delete;
+  NpapiMethods(ProcessState& process, const std::string& domainParameter,
+               const PageSiteSource& pageSite = {});
+  ~NpapiMethods();
+  NpapiMethods(const NpapiMethods&) = delete;
+  NpapiMethods& operator=(const NpapiMethods&) = delete;
 
-  // The members of npapi_members.h, looked up by name.
+  // The members of npapi_members.h, looked up by name; the site-lock is applied here, to every
+  // call and property write.
   bool hasMethod(const std::string& name) const;
   // False when the call fails toward the browser (unknown name, alertMsg, a failed conversion).
   bool invoke(const std::string& name, const std::vector<ScriptValue>& args, ScriptValue& result);
-
   bool hasProperty(const std::string& name) const;
-  // DoMain reads as the integer 100.
+  // Any other name reads as no value.
   bool getProperty(const std::string& name, ScriptValue& result) const;
-  // DoMain := string replaces the current domain of the process (at most 259 bytes kept); on a
-  // refused page it changes nothing.
-  bool setProperty(const std::string& name, const ScriptValue& value);
-  // CallBackReady := a script object. The first assignment in the process shows the "Callback"
-  // notice and answers true: the binding then keeps the object for the life of the library.
-  // Later ones answer false and change nothing.
-  bool assignCallBackReady();
+  PropertyWrite setProperty(const std::string& name, const ScriptValue& value);
   // What calling the object itself answers.
   ScriptValue invokeDefault() const;
+
+  // The properties. DoMain reads as the integer 100; a string written to it replaces the current
+  // domain of the process (at most 259 bytes kept).
+  ScriptValue DoMain() const;
+  PropertyWrite setDoMain(const std::string& domain);
+  // CallBackReady := a script object. The first assignment in the process shows the "Callback"
+  // notice and is taken: the binding then keeps the object for the life of the library. Later
+  // ones change nothing.
+  PropertyWrite assignCallBackReady();
 
   // The methods, each with the argument forms it accepts.
   using Args = std::vector<ScriptValue>;
@@ -74,8 +86,9 @@ class ScriptableMethods {
   void CallTest();
 
  private:
-  // False, with the refusal in the last-error text, on a page the site-lock refuses.
-  bool siteAllows();
+  // Whether the member may serve this page: false, with the refusal in the last-error text, on a
+  // page the site-lock refuses, unless the member serves every page.
+  bool admits(const NpapiMember& member);
   bool setWithLimits(const ItemRef& item, const std::string& value, long long lSecond);
   std::string domainText(bool bGlobal) const;
   ScriptValue scriptString(const std::string& narrow) const;

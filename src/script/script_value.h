@@ -1,5 +1,6 @@
 // A value as NPAPI page script hands it over or receives it: void, null, boolean, 32-bit
-// integer, double or UTF-8 string (objects are the binding's business and never reach here).
+// integer, double, UTF-8 string or a script object (which object is the binding's business: only
+// that it is one reaches here, and no member answers one).
 #pragma once
 
 #include <cstdint>
@@ -9,7 +10,7 @@
 namespace ofc {
 
 struct ScriptValue {
-  enum class Type { Void, Null, Bool, Int32, Double, String };
+  enum class Type { Void, Null, Bool, Int32, Double, String, Object };
 
   Type type = Type::Void;
   bool boolValue = false;

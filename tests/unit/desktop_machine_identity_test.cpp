@@ -92,13 +92,13 @@ TEST_P(MachineIdentityTest, SerialNumberAndItsDiagnosticLines) {
   p_.desktop().setVolume("C:\\", "SYS", 1234567890);
   std::string serial;
   if (GetParam().isNpapi()) {
-    ScriptableMethods methods(p_.process(), "");
+    NpapiMethods methods(p_.process(), "");
     ScriptValue result;
     ASSERT_TRUE(methods.invoke("getSerialNumber", {ScriptValue::makeInt(7)}, result));
     ASSERT_TRUE(result.isString());
     serial = result.stringValue;
   } else {
-    CacheControl control(p_.process());
+    ControlMethods control(p_.process());
     serial = utf16ToUtf8(control.getSerialNumber());
   }
   EXPECT_EQ(serial, "592590-259308-102234-315840-110250");
@@ -127,12 +127,12 @@ TEST_P(MachineIdentityTest, MacNumberAndTheActiveXLine) {
   p_.desktop().setAdapter(4, 0, 0, {0x00, 0x1a, 0x2b, 0xc3, 0xd4, 0xff});
   std::string address;
   if (GetParam().isNpapi()) {
-    ScriptableMethods methods(p_.process(), "");
+    NpapiMethods methods(p_.process(), "");
     ScriptValue result;
     ASSERT_TRUE(methods.invoke("getMacNumber", {}, result));
     address = result.stringValue;
   } else {
-    CacheControl control(p_.process());
+    ControlMethods control(p_.process());
     address = utf16ToUtf8(control.getMacNumber());
   }
   EXPECT_EQ(address, "00-1A-2B-C3-D4-FF");

@@ -21,9 +21,9 @@ class MessengerHost {
  public:
   explicit MessengerHost(const Flavour& flavour) : p_(flavour) {
     if (flavour.isNpapi()) {
-      methods_ = std::make_unique<ScriptableMethods>(p_.process(), "");
+      methods_ = std::make_unique<NpapiMethods>(p_.process(), "");
     } else {
-      control_ = std::make_unique<CacheControl>(p_.process());
+      control_ = std::make_unique<ControlMethods>(p_.process());
       control_->onWindowCreated();
     }
     std::filesystem::create_directories(std::filesystem::u8path(p_.store().companionFolder()));
@@ -49,8 +49,8 @@ class MessengerHost {
 
  private:
   TestProcess p_;
-  std::unique_ptr<CacheControl> control_;
-  std::unique_ptr<ScriptableMethods> methods_;
+  std::unique_ptr<ControlMethods> control_;
+  std::unique_ptr<NpapiMethods> methods_;
 };
 
 class MessengerTest : public ::testing::TestWithParam<Flavour> {
@@ -192,7 +192,7 @@ TEST(MessengerNpapi, OtherArgumentFormsAnswerNothing) {
   MessengerHost host(Flavour::npapi());
   host.p().desktop().addProcess("wendtalk.exe");
   TestProcess& p = host.p();
-  ScriptableMethods methods(p.process(), "");
+  NpapiMethods methods(p.process(), "");
   const std::vector<std::vector<ScriptValue>> forms = {
       {},
       {ScriptValue::makeString("u")},
@@ -209,7 +209,7 @@ TEST(MessengerNpapi, OtherArgumentFormsAnswerNothing) {
 
 TEST(DesktopMethodsNpapi, AreAnnounced) {
   TestProcess p(Flavour::npapi());
-  ScriptableMethods methods(p.process(), "");
+  NpapiMethods methods(p.process(), "");
   for (const char* name : {"getSerialNumber", "getMacNumber", "openBookingForm", "openWendmark",
                            "sendMsgToWendtalk"}) {
     EXPECT_TRUE(methods.hasMethod(name)) << name;

@@ -24,9 +24,9 @@ class DesktopHost {
  public:
   explicit DesktopHost(const Flavour& flavour) : p_(flavour) {
     if (flavour.isNpapi()) {
-      methods_ = std::make_unique<ScriptableMethods>(p_.process(), "");
+      methods_ = std::make_unique<NpapiMethods>(p_.process(), "");
     } else {
-      control_ = std::make_unique<CacheControl>(p_.process());
+      control_ = std::make_unique<ControlMethods>(p_.process());
       control_->onWindowCreated();
     }
     p_.notices().take();
@@ -34,8 +34,8 @@ class DesktopHost {
 
   TestProcess& p() { return p_; }
   FakeDesktop& desktop() { return p_.desktop(); }
-  CacheControl& control() { return *control_; }
-  ScriptableMethods& methods() { return *methods_; }
+  ControlMethods& control() { return *control_; }
+  NpapiMethods& methods() { return *methods_; }
 
   // An uninstall entry's value in HKEY_LOCAL_MACHINE.
   void uninstallEntry(const std::string& product, const char* valueName, const std::string& value,
@@ -54,8 +54,8 @@ class DesktopHost {
 
  private:
   TestProcess p_;
-  std::unique_ptr<CacheControl> control_;
-  std::unique_ptr<ScriptableMethods> methods_;
+  std::unique_ptr<ControlMethods> control_;
+  std::unique_ptr<NpapiMethods> methods_;
 };
 
 // "shell VERB FILE | PARAMETERS | DIRECTORY show N" or "winexec COMMAND show N", "-" for none.

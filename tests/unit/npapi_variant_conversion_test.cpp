@@ -38,14 +38,14 @@ TEST(NpapiVariantConversionTest, ScalarsObjectsAndUnknownTypes) {
     NPVariant variant;
     ScriptValue::Type type;
   };
-  std::vector<Case> cases(6);
+  std::vector<Case> cases(7);
   cases[0].variant.type = NPVariantType::Void;
   cases[0].type = ScriptValue::Type::Void;
   cases[1].variant.type = NPVariantType::Null;
   cases[1].type = ScriptValue::Type::Null;
   cases[2].variant.type = NPVariantType::Object;
   cases[2].variant.value.objectValue = &object;
-  cases[2].type = ScriptValue::Type::Null;
+  cases[2].type = ScriptValue::Type::Object;
   cases[3].variant.type = static_cast<NPVariantType>(99);
   cases[3].type = ScriptValue::Type::Void;
   cases[4].variant.type = NPVariantType::Int32;
@@ -54,6 +54,9 @@ TEST(NpapiVariantConversionTest, ScalarsObjectsAndUnknownTypes) {
   cases[5].variant.type = NPVariantType::Double;
   cases[5].variant.value.doubleValue = 2.9;
   cases[5].type = ScriptValue::Type::Double;
+  cases[6].variant.type = NPVariantType::Object;
+  cases[6].variant.value.objectValue = nullptr;
+  cases[6].type = ScriptValue::Type::Null;
   for (const Case& c : cases) {
     EXPECT_EQ(fromVariant(c.variant).type, c.type) << static_cast<int>(c.variant.type);
   }

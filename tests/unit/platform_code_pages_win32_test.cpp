@@ -2,7 +2,6 @@
 // locale, so both the ANSI and the OEM code page are 936 there, as on the target systems.
 #include <gtest/gtest.h>
 
-
 #include "platform/code_pages.h"
 
 namespace ofc {

@@ -21,7 +21,7 @@ std::string utf8(const std::u16string& text) {
 // A control of a domain keeps its stamp fresh from a thread of its own, which writes at once.
 // Tests wait for that first write so that their own statements never meet its lock: the test
 // clock's pauses pass at once, so the retry loop would give up before the stamp write ends.
-void waitForStamp(CacheControl& control) {
+void waitForStamp(ControlMethods& control) {
   if (StampHeartbeat* heartbeat = control.heartbeat()) heartbeat->waitForCycleAfter(0);
 }
 
@@ -43,7 +43,7 @@ class ScriptControlTest : public ::testing::Test {
   }
 
   TestProcess p_{Flavour::activeX()};
-  CacheControl control_{p_.process()};
+  ControlMethods control_{p_.process()};
 };
 
 // Update states 1, 3 and 5 stop every gated method before it touches the store, each with its
@@ -51,26 +51,29 @@ class ScriptControlTest : public ::testing::Test {
 TEST(ScriptControlGateTest, UpdateStateDecidesWhichCallsRun) {
   struct Call {
     const char* name;
-    std::function<std::string(CacheControl&)> run;
+    std::function<std::string(ControlMethods&)> run;
     std::string passed;
     std::string blocked;
   };
   const std::vector<Call> gated = {
-      {"setItem", [](CacheControl& c) { return std::to_string(c.setItem(u"n1", u"v", false)); },
+      {"setItem", [](ControlMethods& c) { return std::to_string(c.setItem(u"n1", u"v", false)); },
        "1", "0"},
       {"setLocalItem",
-       [](CacheControl& c) { return std::to_string(c.setLocalItem(u"n2", u"v", false, 0)); }, "1",
+       [](ControlMethods& c) { return std::to_string(c.setLocalItem(u"n2", u"v", false, 0)); }, "1",
        "0"},
-      {"getItem", [](CacheControl& c) { return utf8(c.getItem(u"s", false)); }, "sv", ""},
-      {"containsKey", [](CacheControl& c) { return std::to_string(c.containsKey(u"s", false)); },
+      {"getItem", [](ControlMethods& c) { return utf8(c.getItem(u"s", false)); }, "sv", ""},
+      {"containsKey", [](ControlMethods& c) { return std::to_string(c.containsKey(u"s", false)); },
        "-1", "0"},
-      {"getLocalItem", [](CacheControl& c) { return utf8(c.getLocalItem(u"l", false)); }, "lv", ""},
+      {"getLocalItem", [](ControlMethods& c) { return utf8(c.getLocalItem(u"l", false)); }, "lv",
+       ""},
       {"containsLocalKey",
-       [](CacheControl& c) { return std::to_string(c.containsLocalKey(u"l", false)); }, "-1", "0"},
-      {"removeItem", [](CacheControl& c) { return std::to_string(c.removeItem(u"s", false)); },
+       [](ControlMethods& c) { return std::to_string(c.containsLocalKey(u"l", false)); }, "-1",
+       "0"},
+      {"removeItem", [](ControlMethods& c) { return std::to_string(c.removeItem(u"s", false)); },
        "-1", "0"},
-      {"clear", [](CacheControl& c) { return std::to_string(c.clear(true)); }, "-1", "0"},
-      {"clearLocal", [](CacheControl& c) { return std::to_string(c.clearLocal(true)); }, "-1", "0"},
+      {"clear", [](ControlMethods& c) { return std::to_string(c.clear(true)); }, "-1", "0"},
+      {"clearLocal", [](ControlMethods& c) { return std::to_string(c.clearLocal(true)); }, "-1",
+       "0"},
   };
   const char* const notices[] = {nullptr, "控件发现新版本，需要更新", nullptr, "控件更新中，请稍后",
                                  nullptr, "更新被拒绝，无法正常使用", nullptr, nullptr};
@@ -79,7 +82,7 @@ TEST(ScriptControlGateTest, UpdateStateDecidesWhichCallsRun) {
   for (int state = 0; state <= 7; ++state) {
     SCOPED_TRACE("update state " + std::to_string(state));
     TestProcess p(Flavour::activeX());
-    CacheControl control(p.process());
+    ControlMethods control(p.process());
     control.setDoMain(u"a.com");
     control.onWindowCreated();
     waitForStamp(control);
@@ -209,7 +212,7 @@ TEST_F(ScriptControlTest, TextRoundTripsThroughTheAnsiCodePage) {
 
 TEST_F(ScriptControlTest, WindowCreationResetsTheStateAndTakesANonEmptyDoMain) {
   setUpdateState(5);
-  CacheControl second(p_.process());
+  ControlMethods second(p_.process());
   second.setDoMain(u"b.com");
   second.onWindowCreated();
   waitForStamp(second);
@@ -220,7 +223,7 @@ TEST_F(ScriptControlTest, WindowCreationResetsTheStateAndTakesANonEmptyDoMain) {
 
   // An empty DoMain resets the state too, but leaves the current domain alone.
   setUpdateState(3);
-  CacheControl third(p_.process());
+  ControlMethods third(p_.process());
   third.onWindowCreated();
   EXPECT_EQ(updateState(), 0);
   EXPECT_EQ(p_.store().currentDomain(), "b.com");
@@ -228,7 +231,7 @@ TEST_F(ScriptControlTest, WindowCreationResetsTheStateAndTakesANonEmptyDoMain) {
 
 TEST_F(ScriptControlTest, FirstRunPluginWinsAndDoesNotResetTheState) {
   setUpdateState(4);
-  CacheControl control(p_.process());
+  ControlMethods control(p_.process());
   EXPECT_EQ(control.RunPlugin(u"x.com"), kAutomationTrue);
   waitForStamp(control);
   EXPECT_EQ(control.RunPlugin(u"y.com"), kAutomationTrue);
@@ -239,7 +242,7 @@ TEST_F(ScriptControlTest, FirstRunPluginWinsAndDoesNotResetTheState) {
   EXPECT_EQ(keys(), std::vector<std::string>{"k@x.com/1"});
 
   // The first RunPlugin of another control takes its domain even when it is empty.
-  CacheControl other(p_.process());
+  ControlMethods other(p_.process());
   EXPECT_EQ(other.RunPlugin(u""), kAutomationTrue);
   EXPECT_EQ(p_.store().currentDomain(), "");
 }

@@ -138,7 +138,7 @@ class ControlPage : public Page {
   }
 
  private:
-  CacheControl control_;
+  ControlMethods control_;
 };
 
 class ObjectPage : public Page {
@@ -146,25 +146,23 @@ class ObjectPage : public Page {
   explicit ObjectPage(TestProcess& p) : methods_(p.process(), kDomain) {}
   bool set(const std::string& key, const std::u16string& value, bool bGlobal,
            Scope scope) override {
-    ScriptableMethods::Args args = {ScriptValue::makeString(key),
-                                    ScriptValue::makeString(utf16ToUtf8(value)),
-                                    ScriptValue::makeBool(bGlobal)};
+    NpapiMethods::Args args = {ScriptValue::makeString(key),
+                               ScriptValue::makeString(utf16ToUtf8(value)),
+                               ScriptValue::makeBool(bGlobal)};
     if (scope == Scope::Local) args.push_back(ScriptValue::makeInt(0));
     const ScriptValue result =
         scope == Scope::Session ? methods_.setItem(args) : methods_.setLocalItem(args);
     return result.isBool() && result.boolValue;
   }
   std::u16string get(const std::string& key, bool bGlobal, Scope scope) override {
-    const ScriptableMethods::Args args = {ScriptValue::makeString(key),
-                                          ScriptValue::makeBool(bGlobal)};
+    const NpapiMethods::Args args = {ScriptValue::makeString(key), ScriptValue::makeBool(bGlobal)};
     const ScriptValue result =
         scope == Scope::Session ? methods_.getItem(args) : methods_.getLocalItem(args);
     EXPECT_TRUE(result.isString());
     return utf8ToUtf16(result.stringValue);
   }
   bool remove(const std::string& key, bool bGlobal, Scope scope) override {
-    const ScriptableMethods::Args args = {ScriptValue::makeString(key),
-                                          ScriptValue::makeBool(bGlobal)};
+    const NpapiMethods::Args args = {ScriptValue::makeString(key), ScriptValue::makeBool(bGlobal)};
     const ScriptValue result =
         scope == Scope::Session ? methods_.removeItem(args) : methods_.removeLocalItem(args);
     return result.isBool() && result.boolValue;
@@ -175,7 +173,7 @@ class ObjectPage : public Page {
   }
 
  private:
-  ScriptableMethods methods_;
+  NpapiMethods methods_;
 };
 
 std::unique_ptr<Page> openPage(TestProcess& p) {

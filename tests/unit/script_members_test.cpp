@@ -1,6 +1,6 @@
 // The two member lists agree: the NPAPI plug-in answers every method of the control under the
-// same name, except the two it does without (the DoMain property is its own, and it has no
-// RunPlugin), and adds only its two test members. Dispatch ids run 1 to 21 without a gap, so a
+// same name, except RunPlugin, which it does without, and adds only its two test members and its
+// two properties. Dispatch ids run 1 to 21 without a gap, so a
 // row cannot be dropped or given another row's id.
 #include <gtest/gtest.h>
 
@@ -25,9 +25,13 @@ TEST(ScriptMembersTest, BothFlavoursListTheSameMethods) {
   }
   EXPECT_EQ(expectedId, 22);
   std::set<std::string> npapi;
+  std::set<std::string> names;
+  std::set<std::string> properties;
   for (const NpapiMember& member : npapiMembers()) {
-    EXPECT_TRUE(npapi.insert(member.name).second) << "listed twice: " << member.name;
+    EXPECT_TRUE(names.insert(member.name).second) << "listed twice: " << member.name;
+    (member.kind == NpapiMemberKind::Property ? properties : npapi).insert(member.name);
   }
+  EXPECT_EQ(properties, (std::set<std::string>{"DoMain", "CallBackReady"}));
   control.erase("RunPlugin");
   control.insert({"CallDll", "CallTest"});
   EXPECT_EQ(npapi, control);

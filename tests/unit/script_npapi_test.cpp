@@ -39,6 +39,8 @@ std::string describe(const ScriptValue& v) {
       return "double " + std::to_string(v.doubleValue);
     case ScriptValue::Type::String:
       return "\"" + v.stringValue + "\"";
+    case ScriptValue::Type::Object:
+      return "object";
   }
   return "?";
 }
@@ -63,7 +65,7 @@ class ScriptNpapiTest : public ::testing::Test {
   }
 
   TestProcess p_{Flavour::npapi()};
-  ScriptableMethods methods_{p_.process(), "a.com"};
+  NpapiMethods methods_{p_.process(), "a.com"};
 };
 
 TEST_F(ScriptNpapiTest, SetLocalItemArgumentForms) {
@@ -215,7 +217,7 @@ TEST_F(ScriptNpapiTest, DoMainReadsAs100AndWritingItMovesTheCurrentDomain) {
   EXPECT_EQ(describe(value), "int 100");
 
   ASSERT_EQ(call("setItem", {S("k"), S("a")}), "true");
-  EXPECT_TRUE(methods_.setProperty("DoMain", S("b.com")));
+  EXPECT_EQ(methods_.setProperty("DoMain", S("b.com")), PropertyWrite::Taken);
   EXPECT_EQ(p_.store().currentDomain(), "b.com");
   EXPECT_TRUE(methods_.getProperty("DoMain", value));
   EXPECT_EQ(describe(value), "int 100");
@@ -224,7 +226,7 @@ TEST_F(ScriptNpapiTest, DoMainReadsAs100AndWritingItMovesTheCurrentDomain) {
   ASSERT_EQ(call("setItem", {S("k"), S("b")}), "true");
   EXPECT_EQ(rows(), (std::vector<std::string>{"k@a.com/1=a 2017-07-28 11:14:56",
                                               "k@b.com/1=b 2017-07-28 11:14:56"}));
-  EXPECT_FALSE(methods_.setProperty("DoMain", I(5)));
+  EXPECT_EQ(methods_.setProperty("DoMain", I(5)), PropertyWrite::Refused);
   EXPECT_EQ(p_.store().currentDomain(), "b.com");
 }
 
@@ -287,7 +289,7 @@ TEST_F(ScriptNpapiTest, ValuesRoundTripThroughTheAnsiCodePage) {
 TEST(ScriptNpapiUnopenedTest, ItemMethodsFailWhenTheStoreDidNotOpen) {
   TestProcess p(Flavour::npapi());
   p.store().setStoreFolderOverride(p.storeFolder() + "missing/");
-  ScriptableMethods methods(p.process(), "a.com");
+  NpapiMethods methods(p.process(), "a.com");
   const std::vector<RecordedNotice> atStart = p.notices().take();
   ASSERT_EQ(atStart.size(), 1u);
   EXPECT_EQ(atStart[0].caption, std::optional<std::string>("tipO"));

@@ -45,18 +45,12 @@ ControlValue argumentOf(ControlType type) {
   return std::monostate();
 }
 
-// The failure value of a member: empty text, false, 0, nothing.
-ControlValue failureOf(ControlType type) {
-  switch (type) {
-    case ControlType::Text:
-      return std::u16string();
-    case ControlType::Boolean:
-    case ControlType::Integer:
-      return int32_t{0};
-    case ControlType::None:
-      break;
-  }
-  return std::monostate();
+// Whether the value is the failure value of a member answering that type: empty text, false or 0
+// (both as the integer 0), nothing.
+bool isFailureValueOf(const ControlValue& value, ControlType type) {
+  if (type == ControlType::Text) return value == ControlValue(std::u16string());
+  if (type == ControlType::None) return std::holds_alternative<std::monostate>(value);
+  return value == ControlValue(int32_t{0});
 }
 
 class ControlSiteLockTest : public ::testing::Test {
@@ -67,7 +61,7 @@ class ControlSiteLockTest : public ::testing::Test {
   }
 
   TestProcess p_{Flavour::activeX()};
-  CacheControl control_{p_.process()};
+  ControlMethods control_{p_.process()};
 };
 
 TEST_F(ControlSiteLockTest, ARefusedPageGetsTheFailureValueOfEveryMember) {
@@ -82,11 +76,13 @@ TEST_F(ControlSiteLockTest, ARefusedPageGetsTheFailureValueOfEveryMember) {
 
   for (const ControlMember& member : controlMembers()) {
     const std::string name = member.name;
-    if (member.property || name == "getPluginLastErr") continue;
+    // Only the DoMain property and the last-error text answer a refused page as ever.
+    EXPECT_EQ(member.servesRefusedPage, member.property || name == "getPluginLastErr") << name;
+    if (member.servesRefusedPage) continue;
     ControlArgs args;
     for (ControlType type : member.parameters) args.push_back(argumentOf(type));
     p_.process().lastError().set("");
-    EXPECT_EQ(member.call(control_, args), failureOf(member.result)) << name;
+    EXPECT_TRUE(isFailureValueOf(member.call(control_, args), member.result)) << name;
     EXPECT_EQ(lastErrorUtf8(p_), kRefused) << name;
   }
   EXPECT_EQ(utf16ToUtf8(control_.getPluginLastErr(true)), kRefused);
@@ -113,7 +109,7 @@ TEST_F(ControlSiteLockTest, AllowedPagesAndNoPageWorkAsBefore) {
   for (const Case& c : cases) {
     TestProcess p(Flavour::activeX());
     writeSiteLock(p, c.allow);
-    CacheControl control(p.process());
+    ControlMethods control(p.process());
     control.setPageSiteSource([site = c.site] { return site; });
     control.onWindowCreated();
     EXPECT_EQ(control.setItem(u"k", u"v", true), 1) << c.allow;
@@ -128,9 +124,11 @@ TEST_F(ControlSiteLockTest, AllowedPagesAndNoPageWorkAsBefore) {
 TEST_F(ControlSiteLockTest, TheSettingsAreReadOnce) {
   writeSiteLock(p_, "*.example.com");
   placeOn(PageSite::address("https://evil.net/"));
-  EXPECT_EQ(control_.setItem(u"k", u"v", true), 0);
+  const ControlMember& setItem = *findControlMember("setItem");
+  const ControlArgs args = {std::u16string(u"k"), std::u16string(u"v"), true};
+  EXPECT_EQ(setItem.call(control_, args), ControlValue(int32_t{0}));
   writeSiteLock(p_, "evil.net");
-  EXPECT_EQ(control_.setItem(u"k", u"v", true), 0);
+  EXPECT_EQ(setItem.call(control_, args), ControlValue(int32_t{0}));
   EXPECT_EQ(lastErrorUtf8(p_), kRefused);
 }
 
@@ -144,7 +142,7 @@ TEST_F(ControlSiteLockTest, BoundDomainsBecomeThePagesHost) {
                                          {"APP.example.com", "APP.example.com"}}) {
     TestProcess p(Flavour::activeX());
     writeSiteLock(p, "*.example.com", "1");
-    CacheControl control(p.process());
+    ControlMethods control(p.process());
     control.setPageSiteSource([] { return PageSite::address("https://app.example.com/"); });
     control.setDoMain(utf8ToUtf16(c.domain));
     control.onWindowCreated();
@@ -163,7 +161,7 @@ TEST_F(ControlSiteLockTest, BoundDomainsBecomeThePagesHost) {
 }
 
 // Arguments each NPAPI member takes.
-ScriptableMethods::Args npapiArguments(const std::string& name) {
+NpapiMethods::Args npapiArguments(const std::string& name) {
   const ScriptValue key = ScriptValue::makeString("k");
   if (name == "setItem" || name == "openWendmark" || name == "sendMsgToWendtalk") return {key, key};
   if (name == "setLocalItem")
@@ -176,14 +174,14 @@ ScriptableMethods::Args npapiArguments(const std::string& name) {
 TEST(NpapiSiteLockTest, ARefusedPageGetsFailureValuesWithoutBoxes) {
   TestProcess p(Flavour::npapi());
   writeSiteLock(p, "*.example.com");
-  ScriptableMethods object(p.process(), "a.com",
-                           [] { return PageSite::address("https://evil.net/"); });
+  NpapiMethods object(p.process(), "a.com", [] { return PageSite::address("https://evil.net/"); });
   EXPECT_FALSE(p.store().connected());
   EXPECT_EQ(p.store().storeFolder(), "");
 
   for (const NpapiMember& member : npapiMembers()) {
     const std::string name = member.name;
-    if (name == "getPluginLastErr") continue;
+    EXPECT_EQ(member.servesRefusedPage, name == "getPluginLastErr") << name;
+    if (member.servesRefusedPage || member.kind == NpapiMemberKind::Property) continue;
     p.process().lastError().set("");
     ScriptValue result;
     const bool answered = object.invoke(name, npapiArguments(name), result);
@@ -204,9 +202,12 @@ TEST(NpapiSiteLockTest, ARefusedPageGetsFailureValuesWithoutBoxes) {
         break;
     }
   }
-  EXPECT_TRUE(object.setProperty("DoMain", ScriptValue::makeString("x.org")));
+  EXPECT_EQ(object.setProperty("DoMain", ScriptValue::makeString("x.org")), PropertyWrite::Ignored);
   EXPECT_EQ(p.store().currentDomain(), "");
-  EXPECT_FALSE(object.assignCallBackReady());
+  ScriptValue callback;
+  callback.type = ScriptValue::Type::Object;
+  EXPECT_EQ(object.setProperty("CallBackReady", callback), PropertyWrite::Ignored);
+  EXPECT_EQ(lastErrorUtf8(p), kRefused);
   ScriptValue lastErr;
   ASSERT_TRUE(object.invoke("getPluginLastErr", {ScriptValue::makeBool(true)}, lastErr));
   EXPECT_EQ(lastErr.stringValue, kRefused);
@@ -218,12 +219,13 @@ TEST(NpapiSiteLockTest, ARefusedPageGetsFailureValuesWithoutBoxes) {
 TEST(NpapiSiteLockTest, BoundDomainsFromParameterAndProperty) {
   TestProcess p(Flavour::npapi());
   writeSiteLock(p, "portal.example.cn", "1");
-  ScriptableMethods object(p.process(), "evil.net",
-                           [] { return PageSite::address("http://portal.example.cn/"); });
+  NpapiMethods object(p.process(), "evil.net",
+                      [] { return PageSite::address("http://portal.example.cn/"); });
   EXPECT_EQ(p.store().currentDomain(), "portal.example.cn");
-  ASSERT_TRUE(object.setProperty("DoMain", ScriptValue::makeString("example.cn")));
+  ASSERT_EQ(object.setProperty("DoMain", ScriptValue::makeString("example.cn")),
+            PropertyWrite::Taken);
   EXPECT_EQ(p.store().currentDomain(), "example.cn");
-  ASSERT_TRUE(object.setProperty("DoMain", ScriptValue::makeString("cn")));
+  ASSERT_EQ(object.setProperty("DoMain", ScriptValue::makeString("cn")), PropertyWrite::Taken);
   EXPECT_EQ(p.store().currentDomain(), "portal.example.cn");
   ScriptValue stored;
   ASSERT_TRUE(object.invoke("setItem", {ScriptValue::makeString("k"), ScriptValue::makeString("v")},

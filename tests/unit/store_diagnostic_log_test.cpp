@@ -48,14 +48,13 @@ void writeLogLevel(TestProcess& p, const std::string& level) {
                                                       p.storeFolder() + "ofcache.ini"));
 }
 
-ControlValue callControl(CacheControl& control, const char* name, const ControlArgs& args) {
+ControlValue callControl(ControlMethods& control, const char* name, const ControlArgs& args) {
   const ControlMember* member = findControlMember(name);
   EXPECT_NE(member, nullptr) << name;
   return member ? member->call(control, args) : ControlValue();
 }
 
-ScriptValue callNpapi(ScriptableMethods& object, const char* name,
-                      const ScriptableMethods::Args& args) {
+ScriptValue callNpapi(NpapiMethods& object, const char* name, const NpapiMethods::Args& args) {
   ScriptValue result;
   object.invoke(name, args, result);
   return result;
@@ -63,7 +62,7 @@ ScriptValue callNpapi(ScriptableMethods& object, const char* name,
 
 // Activates the control for a.com and waits out its heartbeat's first stamp write, which would
 // otherwise meet the calls that follow on the lock.
-void activate(CacheControl& control) {
+void activate(ControlMethods& control) {
   control.setDoMain(u"a.com");
   control.onWindowCreated();
   if (control.heartbeat()) control.heartbeat()->waitForCycleAfter(0);
@@ -87,7 +86,7 @@ std::vector<Session> sessions() {
       {"a method that failed, and an activation",
        Flavour::activeX(),
        [](TestProcess& p) {
-         CacheControl control(p.process());
+         ControlMethods control(p.process());
          activate(control);
          callControl(control, "containsKey", {std::u16string(u"missing"), false});
        },
@@ -97,12 +96,12 @@ std::vector<Session> sessions() {
        Flavour::npapi(),
        [](TestProcess& p) {
          {
-           ScriptableMethods first(p.process(), "a.com");
+           NpapiMethods first(p.process(), "a.com");
            callNpapi(first, "setItem", {text("one"), text("1")});
            callNpapi(first, "setItem", {text("two"), text("2")});
            callNpapi(first, "setItem", {text("g"), text("3"), ScriptValue::makeBool(true)});
          }
-         ScriptableMethods second(p.process(), "a.com");
+         NpapiMethods second(p.process(), "a.com");
        },
        {},
        {"\tnpapi\ta.com\tsweep\tsession-deleted=2\texpired-local-deleted=0\tno-domain-swept=yes\t"
@@ -111,7 +110,7 @@ std::vector<Session> sessions() {
       {"a lock wait that ran out",
        Flavour::activeX(),
        [](TestProcess& p) {
-         CacheControl control(p.process());
+         ControlMethods control(p.process());
          activate(control);
          Connection locker = p.inspect();
          ASSERT_EQ(locker.exec("begin exclusive"), 0);
@@ -125,7 +124,7 @@ std::vector<Session> sessions() {
        [](TestProcess& p) {
          fs::remove(fs::u8path(p.databasePath()));
          fs::create_directory(fs::u8path(p.databasePath()));
-         ScriptableMethods object(p.process(), "a.com");
+         NpapiMethods object(p.process(), "a.com");
        },
        {"\tnpapi\ta.com\tstore-open-failed\tunable to open database file"},
        {}},
@@ -134,8 +133,8 @@ std::vector<Session> sessions() {
        [](TestProcess& p) {
          ASSERT_TRUE(p.process().platform().ini->writeString("sitelock", "allow", "a.com",
                                                              p.storeFolder() + "ofcache.ini"));
-         ScriptableMethods object(p.process(), "a.com",
-                                  [] { return PageSite::address("http://evil.net/page"); });
+         NpapiMethods object(p.process(), "a.com",
+                             [] { return PageSite::address("http://evil.net/page"); });
          callNpapi(object, "getItem", {text("k")});
        },
        {},
@@ -178,7 +177,7 @@ TEST(DiagnosticLogTest, AnUnknownLevelLogsErrorsAndSaysSoOnce) {
   TestProcess p(Flavour::activeX());
   writeLogLevel(p, "verbose");
   for (int i = 0; i < 2; ++i) {
-    CacheControl control(p.process());
+    ControlMethods control(p.process());
     activate(control);
     callControl(control, "containsKey", {std::u16string(u"missing"), false});
   }
@@ -203,7 +202,7 @@ TEST(DiagnosticLogTest, NoKeyOrValueReachesTheFile) {
     writeLogLevel(p, "info");
     const auto session = [&] {
       if (flavour.isActiveX()) {
-        CacheControl control(p.process());
+        ControlMethods control(p.process());
         activate(control);
         const auto s = [](const std::string& t) { return utf8ToUtf16(t); };
         callControl(control, "setItem", {s("KEY-alpha"), s("VALUE-beta"), false});
@@ -215,7 +214,7 @@ TEST(DiagnosticLogTest, NoKeyOrValueReachesTheFile) {
         p.clock().advance(5);
         callControl(control, "getLocalItem", {s("KEY-gamma"), true});
       } else {
-        ScriptableMethods object(p.process(), "a.com");
+        NpapiMethods object(p.process(), "a.com");
         callNpapi(object, "setItem", {text("KEY-alpha"), text("VALUE-beta")});
         callNpapi(object, "setLocalItem",
                   {text("KEY-gamma"), text("VALUE-delta"), ScriptValue::makeBool(true),
@@ -295,7 +294,7 @@ TEST(DiagnosticLogTest, ThePluginsLogMovesAtOneMebibyte) {
     std::ofstream file(fs::u8path(logPath(p)), std::ios::binary);
     file << filler;
   }
-  CacheControl control(p.process());
+  ControlMethods control(p.process());
   activate(control);
   callControl(control, "containsKey", {std::u16string(u"missing"), false});
   EXPECT_FALSE(fs::exists(fs::u8path(logPath(p))));
@@ -318,7 +317,7 @@ TEST(DiagnosticLogTest, AnUnwritableLogChangesNoAnswer) {
       fs::create_directory(fs::u8path(logPath(p)));
     }
     std::vector<std::string> answers;
-    ScriptableMethods object(p.process(), "a.com");
+    NpapiMethods object(p.process(), "a.com");
     const auto note = [&](const ScriptValue& value) {
       answers.push_back(std::to_string(static_cast<int>(value.type)) + ":" +
                         std::to_string(value.boolValue) + ":" + value.stringValue + ":" +

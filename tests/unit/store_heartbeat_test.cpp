@@ -33,7 +33,7 @@ class StampHeartbeatTest : public ::testing::Test {
 };
 
 TEST_F(StampHeartbeatTest, WritesAtOnceThenRefreshesTheOneRowEachCycle) {
-  CacheControl control(p_.process());
+  ControlMethods control(p_.process());
   control.setDoMain(u"a.com");
   control.onWindowCreated();
   StampHeartbeat* heartbeat = control.heartbeat();
@@ -50,7 +50,7 @@ TEST_F(StampHeartbeatTest, WritesAtOnceThenRefreshesTheOneRowEachCycle) {
 
 TEST_F(StampHeartbeatTest, FindsAnExistingStampAndRefreshesIt) {
   exec("insert into domain_stamp(domain,timestamp) values('a.com','2017-07-28 11:12:00')");
-  CacheControl control(p_.process());
+  ControlMethods control(p_.process());
   control.RunPlugin(u"a.com");
   ASSERT_NE(control.heartbeat(), nullptr);
   control.heartbeat()->waitForCycleAfter(0);
@@ -61,7 +61,7 @@ TEST_F(StampHeartbeatTest, AFailedInsertIsTriedAgainNextCycle) {
   exec(
       "create trigger refuse before insert on domain_stamp begin select raise(abort, 'refused'); "
       "end");
-  CacheControl control(p_.process());
+  ControlMethods control(p_.process());
   control.RunPlugin(u"a.com");
   StampHeartbeat& heartbeat = *control.heartbeat();
   heartbeat.waitForCycleAfter(0);
@@ -77,7 +77,7 @@ TEST_F(StampHeartbeatTest, AFailedInsertIsTriedAgainNextCycle) {
 TEST_F(StampHeartbeatTest, EndsWhenItsFirstProbeFails) {
   TestProcess bare(Flavour::activeX(), false);
   { Connection create = bare.inspect(); }  // an empty file: no tables
-  CacheControl control(bare.process());
+  ControlMethods control(bare.process());
   control.RunPlugin(u"a.com");
   ASSERT_NE(control.heartbeat(), nullptr);
   EXPECT_EQ(control.heartbeat()->waitForCycleAfter(0), 0u);
@@ -85,7 +85,7 @@ TEST_F(StampHeartbeatTest, EndsWhenItsFirstProbeFails) {
 }
 
 TEST_F(StampHeartbeatTest, OnlyAControlWithADomainKeepsAStamp) {
-  CacheControl noDomain(p_.process());
+  ControlMethods noDomain(p_.process());
   noDomain.onWindowCreated();
   EXPECT_EQ(noDomain.heartbeat(), nullptr);
   noDomain.RunPlugin(u"");
@@ -101,7 +101,7 @@ TEST_F(StampHeartbeatTest, OnlyAControlWithADomainKeepsAStamp) {
 // domain and the last-error text (run under ThreadSanitizer to see races).
 TEST_F(StampHeartbeatTest, RunsBesideScriptCallsAndStopsWithItsControl) {
   TestProcess p(Flavour::activeX(), true, true);
-  auto control = std::make_unique<CacheControl>(p.process());
+  auto control = std::make_unique<ControlMethods>(p.process());
   control->setDoMain(u"a.com");
   control->onWindowCreated();
   StampHeartbeat& heartbeat = *control->heartbeat();

@@ -90,15 +90,25 @@ for script in control.js control.vbs; do
     fail "$script did not pass all its checks"
 done
 
-# The script host as a container finds the registered control by its class id alone.
+# The script host as a container finds the registered control by its class id alone, and its
+# Properties verb shows the control's page in the system's property frame (closed with Cancel).
 answers=$(printf '%s\n' '["setItem", "registered", "yes", false]' '["getItem", "registered", false]' \
-  '["#get", "DoMain"]' | "${emulator[@]}" "$host" run --via activex --domain example.com |
-  tr -d '\r')
+  '["#get", "DoMain"]' '["#answer", 2]' '["#verb", "properties"]' |
+  "${emulator[@]}" "$host" run --via activex --domain example.com | tr -d '\r')
 echo "$answers"
 expected_answers='{"ok":true,"result":1,"lastErr":"","notices":[]}
 {"ok":true,"result":"yes","lastErr":"","notices":[]}
-{"ok":true,"result":"example.com","lastErr":"","notices":[]}'
-[ "$answers" = "$expected_answers" ] || fail "the registered control answered the container wrongly"
+{"ok":true,"result":"example.com","lastErr":"","notices":[]}
+{"ok":true,"result":null,"lastErr":"","notices":[]}'
+[ "$(head -n 4 <<<"$answers")" = "$expected_answers" ] ||
+  fail "the registered control answered the container wrongly"
+# The frame's caption is the control's name and the system's word for properties, in the
+# prefix's language.
+page_text='TODO: Place controls to manipulate properties of QuorvaneOfflineCache Control on this dialog.'
+case $(tail -n +5 <<<"$answers") in
+  '{"ok":true,"result":"0x00000000","lastErr":"","notices":[["'"$page_text"'","QuorvaneOfflineCache Control '*'"]]}') ;;
+  *) fail "the Properties verb did not show the control's page in the property frame" ;;
+esac
 
 "${emulator[@]}" regsvr32 /u /s "$control_path" || fail "regsvr32 /u failed"
 export_keys unregistered

@@ -59,11 +59,11 @@ class Page(html.parser.HTMLParser):
 
 
 def names_in_members(path):
-    """The member names of a member table: the first string of each row."""
+    """The member names of a member table: the name each row starts with."""
     with open(path, encoding="utf-8") as source:
         text = source.read()
-    return set(re.findall(r'(?:method\(|ControlMember\{\s*)"(\w+)"', text)) | set(
-        re.findall(r'\{"(\w+)", R::', text))
+    return set(re.findall(r'CONTROL_METHOD\((\w+), (?:Refuse|Serve)\)', text)) | set(
+        re.findall(r'(?:method|property)(?:<[^>]*>)?\(\s*"(\w+)"', text))
 
 
 def main():

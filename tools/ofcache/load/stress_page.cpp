@@ -42,7 +42,7 @@ class ControlPage : public StressPage {
   std::string takeLastError() override { return utf16ToUtf8(control_.getPluginLastErr(true)); }
 
  private:
-  CacheControl control_;
+  ControlMethods control_;
 };
 
 class ObjectPage : public StressPage {
@@ -51,21 +51,20 @@ class ObjectPage : public StressPage {
       : object_(library.process(), domain) {}
 
   bool set(const ItemRef& item, const std::string& value) override {
-    ScriptableMethods::Args args = {ScriptValue::makeString(item.key),
-                                    ScriptValue::makeString(value),
-                                    ScriptValue::makeBool(item.bGlobal)};
+    NpapiMethods::Args args = {ScriptValue::makeString(item.key), ScriptValue::makeString(value),
+                               ScriptValue::makeBool(item.bGlobal)};
     if (item.scope == Scope::Session) return truth(object_.setItem(args));
     args.push_back(ScriptValue::makeInt(kLocalLifetime));
     return truth(object_.setLocalItem(args));
   }
   std::string get(const ItemRef& item) override {
-    const ScriptableMethods::Args args = keyArgs(item);
+    const NpapiMethods::Args args = keyArgs(item);
     const ScriptValue value =
         item.scope == Scope::Session ? object_.getItem(args) : object_.getLocalItem(args);
     return value.stringValue;
   }
   bool remove(const ItemRef& item) override {
-    const ScriptableMethods::Args args = keyArgs(item);
+    const NpapiMethods::Args args = keyArgs(item);
     return truth(item.scope == Scope::Session ? object_.removeItem(args)
                                               : object_.removeLocalItem(args));
   }
@@ -77,12 +76,12 @@ class ObjectPage : public StressPage {
   }
 
  private:
-  static ScriptableMethods::Args keyArgs(const ItemRef& item) {
+  static NpapiMethods::Args keyArgs(const ItemRef& item) {
     return {ScriptValue::makeString(item.key), ScriptValue::makeBool(item.bGlobal)};
   }
   static bool truth(const ScriptValue& value) { return value.isBool() && value.boolValue; }
 
-  ScriptableMethods object_;
+  NpapiMethods object_;
 };
 
 }  // namespace

@@ -64,11 +64,10 @@ ScriptValue scriptArgument(const Json& value) {
     }
   }
   if (value.is_number()) return ScriptValue::makeDouble(value.get<double>());
-  // A script object reaches the method layer as null, as the plug-in passes it on.
   if (value.is_null() || value.is_object()) {
-    ScriptValue null;
-    null.type = ScriptValue::Type::Null;
-    return null;
+    ScriptValue scriptValue;
+    scriptValue.type = value.is_object() ? ScriptValue::Type::Object : ScriptValue::Type::Null;
+    return scriptValue;
   }
   throw BadLine("arrays cannot be passed to the plug-in");
 }
@@ -85,6 +84,7 @@ Json scriptResult(const ScriptValue& value) {
       return value.stringValue;
     case ScriptValue::Type::Void:
     case ScriptValue::Type::Null:
+    case ScriptValue::Type::Object:
       break;
   }
   return nullptr;
@@ -116,7 +116,7 @@ Json controlResult(const ControlValue& value) {
   return nullptr;
 }
 
-Json callControl(CacheControl& control, const std::string& name, const Json& args) {
+Json callControl(ControlMethods& control, const std::string& name, const Json& args) {
   const ControlMember* member = findControlMember(name);
   if (!member || member->property) throw FailedCall("unknown name");
   if (args.size() != member->parameters.size()) throw FailedCall("bad parameter count");
@@ -188,10 +188,10 @@ ScriptHost::ScriptHost(const HostOptions& options) {
         options.pageUrl->empty() ? PageSite::unreadable() : PageSite::address(*options.pageUrl);
   }
   if (flavour.isNpapi()) {
-    objects_.push_back(std::make_unique<ScriptableMethods>(
+    objects_.push_back(std::make_unique<NpapiMethods>(
         *process_, firstDomainParameter(options.parameters), pageSiteSource()));
   } else {
-    control_ = std::make_unique<CacheControl>(*process_);
+    control_ = std::make_unique<ControlMethods>(*process_);
     control_->setPageSiteSource(pageSiteSource());
     control_->setDoMain(utf8ToUtf16(options.domain));
     if (!options.noWindow) control_->onWindowCreated();
@@ -204,7 +204,7 @@ PageSiteSource ScriptHost::pageSiteSource() const {
   return [site = pageSite_] { return site; };
 }
 
-ScriptableMethods& ScriptHost::object() {
+NpapiMethods& ScriptHost::object() {
   if (current_ >= objects_.size() || !objects_[current_]) throw BadLine("no live instance");
   return *objects_[current_];
 }
@@ -245,12 +245,7 @@ bool ScriptHost::setProperty(const std::string& name, const Json& value) {
     member->put(*control_, textArgument(value));
     return true;
   }
-  if (name == "CallBackReady") {
-    // Only a script object is taken; the binding keeps the first one.
-    if (value.is_object()) object().assignCallBackReady();
-    return value.is_object();
-  }
-  return !value.is_object() && object().setProperty(name, scriptArgument(value));
+  return object().setProperty(name, scriptArgument(value)) != PropertyWrite::Refused;
 }
 
 bool ScriptHost::hasInstances() const {
@@ -264,8 +259,8 @@ Json ScriptHost::invokeDefault(const Json& args, bool&) {
 }
 
 void ScriptHost::newInstance(const ElementParameters& parameters) {
-  objects_.push_back(std::make_unique<ScriptableMethods>(
-      *process_, firstDomainParameter(parameters), pageSiteSource()));
+  objects_.push_back(std::make_unique<NpapiMethods>(*process_, firstDomainParameter(parameters),
+                                                    pageSiteSource()));
   current_ = objects_.size() - 1;
 }
 

@@ -37,7 +37,7 @@ class ScriptHost : private DirectiveSession {
   // number of cycles completed so far.
   unsigned awaitHeartbeatCycle();
   // NPAPI: the scriptable object of the current instance.
-  ScriptableMethods& object();
+  NpapiMethods& object();
   // The page of --page-url, or no page, for the site-lock.
   PageSiteSource pageSiteSource() const;
   // The directives, carried out on the object of either flavour: the clock is --clock's, the
@@ -61,9 +61,9 @@ class ScriptHost : private DirectiveSession {
   std::unique_ptr<Folders> folders_;
   std::unique_ptr<FakeDesktop> desktop_;
   std::unique_ptr<ProcessState> process_;
-  std::unique_ptr<CacheControl> control_;
+  std::unique_ptr<ControlMethods> control_;
   // NPAPI: one object per instance, null once destroyed; calls go to the current one.
-  std::vector<std::unique_ptr<ScriptableMethods>> objects_;
+  std::vector<std::unique_ptr<NpapiMethods>> objects_;
   size_t current_ = 0;
   PageSite pageSite_;  // the page every object of the session is on
   const StampHeartbeat* observedHeartbeat_ = nullptr;

@@ -2,6 +2,7 @@
 
 #include <objsafe.h>
 #include <ocidl.h>
+#include <olectl.h>
 #include <oleidl.h>
 
 #include <iostream>
@@ -136,6 +137,7 @@ class Driver : private DirectiveSession {
   void writeUpdateStatus(int status) override { writeUserStoreStatus(status); }
   bool getProperty(const std::string& name, Json& result) override;
   bool setProperty(const std::string& name, const Json& value) override;
+  bool otherDirective(const std::string& name, const Json& args, Json& result) override;
 
   void create(const HostOptions& options);
   void askSafety();
@@ -144,6 +146,7 @@ class Driver : private DirectiveSession {
   std::string lastError();
 
   HMODULE module_ = nullptr;
+  DWORD pageRegistration_ = 0;
   IDispatch* control_ = nullptr;
   IOleObject* ole_ = nullptr;
   HWND window_ = nullptr;
@@ -165,6 +168,7 @@ Driver::~Driver() {
   if (control_) control_->Release();
   delete site_;
   if (window_) DestroyWindow(window_);
+  if (pageRegistration_) CoRevokeClassObject(pageRegistration_);
   if (module_) {
     using CanUnloadNow = HRESULT(STDAPICALLTYPE*)();
     auto canUnloadNow = reinterpret_cast<CanUnloadNow>(
@@ -193,6 +197,15 @@ void Driver::create(const HostOptions& options) {
     expect(getClassObject != nullptr, "the control library does not export DllGetClassObject");
     expect(getClassObject(ax::kControlClassId, IID_IClassFactory, factory.putVoid()) == S_OK,
            "DllGetClassObject does not give the control's class factory");
+    // The property frame of the Properties verb creates the control's page by its class id, as
+    // registration would offer it.
+    ax::ComPtr<IClassFactory> pageFactory;
+    expect(
+        getClassObject(ax::kPropertyPageClassId, IID_IClassFactory, pageFactory.putVoid()) ==
+                S_OK &&
+            CoRegisterClassObject(ax::kPropertyPageClassId, pageFactory.get(), CLSCTX_INPROC_SERVER,
+                                  REGCLS_MULTIPLEUSE, &pageRegistration_) == S_OK,
+        "the control library does not give its property page");
   } else {
     const HRESULT hr = CoGetClassObject(ax::kControlClassId, CLSCTX_INPROC_SERVER, nullptr,
                                         IID_IClassFactory, factory.putVoid());
@@ -309,6 +322,16 @@ bool Driver::setProperty(const std::string& name, const Json& value) {
   argument.add(value);
   Json none;
   return SUCCEEDED(invoke(name, DISPATCH_PROPERTYPUT, argument, none));
+}
+
+// ["#verb", "properties"]: the control's Properties verb, as a container's menu invokes it. The
+// verb returns once its property frame is closed; the frame is seen and answered as a message box
+// is (its caption, and the page's text). The answer is the verb's HRESULT.
+bool Driver::otherDirective(const std::string& name, const Json& args, Json& result) {
+  if (name != "#verb") return false;
+  if (args.size() != 1 || args[0] != "properties") throw BadLine("#verb takes \"properties\"");
+  result = hex(ole_->DoVerb(OLEIVERB_PROPERTIES, nullptr, site_, 0, window_, nullptr));
+  return true;
 }
 
 std::string Driver::handleLine(const std::string& line) {
