@@ -51,6 +51,10 @@ std::wstring driveRoot(const std::wstring& folder) {
   return share == std::wstring::npos ? folder + L"\\" : folder.substr(0, share + 1);
 }
 
+std::wstring pluginFolderOf(const std::wstring& appData) {
+  return appData.empty() ? std::wstring() : appData + L"\\Quorvane\\Plugin";
+}
+
 std::wstring getAppPath(const std::wstring& setupFolder, const std::wstring& appData) {
   if (appData.empty()) return {};
   // Nothing uses the drive root's folder, so read-only media do not stop the installation.

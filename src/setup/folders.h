@@ -18,6 +18,9 @@ std::wstring CreateDllbakPath(const std::wstring& setupFolder);
 // The root of a folder's drive with a trailing backslash ("D:\" for "D:" or "D:\pkg",
 // "\\server\share\" for a share); empty when the folder names no drive.
 std::wstring driveRoot(const std::wstring& folder);
+// The path of the per-user plug-in folder below `appData`, "<appData>\Quorvane\Plugin", nothing
+// created; empty when `appData` is empty.
+std::wstring pluginFolderOf(const std::wstring& appData);
 // The per-user plug-in folder below `appData`, each missing level created. The drive root of
 // `setupFolder` gets a "Quorvane" folder first, as the installation has always made it; that
 // folder may fail (read-only media) without failing this. Empty when `appData` is empty, since

@@ -29,16 +29,22 @@ void InstallFlow::Form_Load() {
   ShowWindow(window_, SW_HIDE);
   const std::wstring folder = setupFolder();
   setupFolder_ = folder + L"\\";
+  const std::wstring appData = applicationDataVariable();
+  if (!appData.empty()) pluginFolder_ = pluginFolderOf(appData) + L"\\";
+  // The level as the user's ofcache.ini has it now, before the shipped one replaces it.
+  log_ = SetupLog(pluginFolder_, setupFolder_ + L"ofcache.ini");
   DllbakPath = CreateDllbakPath(folder);
   if (DllbakPath.empty()) {
+    log_.ran(action(), {"failed", "no-control-folder"});
     showMessage(L"安装失败，请确保您的电脑账号拥有管理员权限。", MB_OK | MB_ICONINFORMATION,
                 L"权限不足");
     close();
     return;
   }
   DllbakPath += L"\\";
-  const std::wstring appPath = getAppPath(folder, applicationDataVariable());
+  const std::wstring appPath = getAppPath(folder, appData);
   if (appPath.empty()) {
+    log_.ran(action(), {"failed", "no-user-folder"});
     // Without the per-user folder the files would land in the current drive's root.
     showMessage(L"安装失败，无法找到或创建当前用户的插件文件夹。", MB_OK | MB_ICONINFORMATION,
                 kNoticeTitle);
@@ -50,26 +56,32 @@ void InstallFlow::Form_Load() {
 }
 
 void InstallFlow::cmdInstall_Click() {
+  const char* runAction = "install";
   try {
     SetWindowTextW(window_, L"正在安装");
     const bool silent = isSilent(arguments_);
+    runAction = action();
     if (!getNeedInstall()) {
+      log_.ran(runAction, {"already-current", figure("version", installedVersion())});
       close();
       return;
     }
+    const std::wstring from = installedVersion();
     RegisterPluginPath(m_strAppPath + kPluginDll);
-    bool versionFile = true;
-    if (copyPluginFile(kPluginDll, m_strAppPath, silent, versionFile) == Copy::kLeave) return;
-    if (copyPluginFile(kControl, DllbakPath, silent, versionFile) == Copy::kLeave) return;
+    std::wstring notCopied;
+    if (copyPluginFile(kPluginDll, m_strAppPath, silent, notCopied) == Copy::kLeave) return;
+    if (copyPluginFile(kControl, DllbakPath, silent, notCopied) == Copy::kLeave) return;
     SetWindowTextW(window_, L"安装成功");
-    copyRemainingFiles(versionFile);
+    const std::string store = copyRemainingFiles(notCopied.empty());
     registerControl();
     FinishInstall();
     writeUninstallEntry(setupFolder_, m_strAppPath, DllbakPath);
+    logInstalled(runAction, from, notCopied, store);
     showMessage(L"安装完成，请重新打开浏览器。", MB_OK, kNoticeTitle);
     SetTimer(window_, kCloseTimer, kCloseMilliseconds, nullptr);
   } catch (const std::exception&) {
     // An unexpected failure ends the program without a message.
+    log_.ran(runAction, {"failed", "unexpected-error"});
     close();
   }
 }
@@ -85,11 +97,11 @@ void InstallFlow::timClose_Timer() {
 }
 
 InstallFlow::Copy InstallFlow::copyPluginFile(const std::wstring& name, const std::wstring& folder,
-                                              bool silent, bool& versionFile) {
+                                              bool silent, std::wstring& notCopied) {
   if (copyReplacing(setupFolder_ + name, folder + name)) return Copy::kDone;
   if (silent) {
     // The installed Plugin.ini keeps its old version, so the next run installs again.
-    versionFile = false;
+    notCopied += (notCopied.empty() ? L"" : L",") + name;
     return Copy::kCarryOn;
   }
   WriteUpdateStatus(UpdateStatus::kAskingInUse);
@@ -98,22 +110,27 @@ InstallFlow::Copy InstallFlow::copyPluginFile(const std::wstring& name, const st
     return Copy::kLeave;
   }
   CancelInstall();
+  log_.ran(action(), {"cancelled", figure("in-use", name)});
   runPendingEvents();
   close();
   return Copy::kLeave;
 }
 
-void InstallFlow::copyRemainingFiles(bool versionFile) {
+std::string InstallFlow::copyRemainingFiles(bool versionFile) {
   copyReplacing(setupFolder_ + L"sqlite3.dll", DllbakPath + L"sqlite3.dll");
   copyReplacing(setupFolder_ + L"sqlite3.dll", m_strAppPath + L"sqlite3.dll");
+  const bool storeExisted = pathExists(m_strAppPath + L"ofcache.db");
+  std::string store = "store=kept";
   if (!keepInstalledDatabase(m_strAppPath + L"ofcache.db", setupFolder_ + L"ofcache.db",
                              setupFolder_ + L"sqlite3.dll")) {
-    replaceStore(setupFolder_ + L"ofcache.db", m_strAppPath + L"ofcache.db");
+    const bool replaced = replaceStore(setupFolder_ + L"ofcache.db", m_strAppPath + L"ofcache.db");
+    store = !replaced ? "store=not-replaced" : storeExisted ? "store=replaced" : "store=new";
   }
   if (versionFile) copyReplacing(setupFolder_ + L"Plugin.ini", m_strAppPath + L"Plugin.ini");
   copyReplacing(setupFolder_ + L"msstdfmt.dll", DllbakPath + L"msstdfmt.dll");
   copyReplacing(setupFolder_ + L"msstdfmt.dll", m_strAppPath + L"msstdfmt.dll");
   copyReplacing(setupFolder_ + L"ofcache.ini", m_strAppPath + L"ofcache.ini");
+  return store;
 }
 
 // Two starts, as the installation has always made them; the outcome is recorded only once
@@ -149,9 +166,34 @@ void InstallFlow::FinishInstall() {
 }
 
 bool InstallFlow::getNeedInstall() const {
-  const Ini_Helper ini;
-  return needInstall(ini.ReadString(L"Config", L"Version", m_strAppPath + L"Plugin.ini"),
-                     ini.ReadString(L"Config", L"Version", setupFolder_ + L"Plugin.ini"));
+  return needInstall(installedVersion(), shippedVersion());
+}
+
+std::wstring InstallFlow::installedVersion() const {
+  if (pluginFolder_.empty()) return {};
+  return Ini_Helper().ReadString(L"Config", L"Version", pluginFolder_ + L"Plugin.ini");
+}
+
+std::wstring InstallFlow::shippedVersion() const {
+  return Ini_Helper().ReadString(L"Config", L"Version", setupFolder_ + L"Plugin.ini");
+}
+
+const char* InstallFlow::action() const {
+  return trimSpaces(installedVersion()).empty() ? "install" : "update";
+}
+
+// A run that had to leave a plug-in file in use as it was is logged as a failure: the product is
+// not fully installed until the next run.
+void InstallFlow::logInstalled(const char* action, const std::wstring& from,
+                               const std::wstring& notCopied, const std::string& store) {
+  const std::string to = figure("to", shippedVersion());
+  if (!notCopied.empty()) {
+    log_.ran(action, {"incomplete", to, store, figure("not-copied", notCopied)});
+  } else if (std::string_view(action) == "update") {
+    log_.ran(action, {"updated", figure("from", from), to, store});
+  } else {
+    log_.ran(action, {"installed", to, store});
+  }
 }
 
 void InstallFlow::close() {

@@ -2,7 +2,8 @@
 // plug-in folder, decides from the Plugin.ini versions whether to install, copies the shipped
 // files, records the NPAPI plug-in's path, registers the ActiveX control through regsvr32 and
 // records the outcome as the update status in the control folder's ofcache.ini; a completed
-// installation also writes the product's Programs and Features entry. Its user
+// installation also writes the product's Programs and Features entry. Each run's outcome goes
+// into the diagnostic log (setup_log.h). Its user
 // dialogue is message boxes; its delays are the window's two timers. The member names are
 // those the setup window has always used for its steps. Runs on the window's thread.
 #pragma once
@@ -12,6 +13,7 @@
 #include <string>
 
 #include "setup/setup_flow.h"
+#include "setup/setup_log.h"
 
 namespace setup {
 
@@ -34,21 +36,31 @@ class InstallFlow : public SetupFlow {
  private:
   enum class Copy { kDone, kCarryOn, kLeave };
 
+  // notCopied: gains the name of a file that silent mode had to leave as it was.
   Copy copyPluginFile(const std::wstring& name, const std::wstring& folder, bool silent,
-                      bool& versionFile);
-  void copyRemainingFiles(bool versionFile);
+                      std::wstring& notCopied);
+  // The store figure of the log: what became of the user's ofcache.db.
+  std::string copyRemainingFiles(bool versionFile);
   void registerControl();
   void WriteUpdateStatus(UpdateStatus status);
   void CancelInstall();
   void FinishInstall();
   bool getNeedInstall() const;
+  std::wstring installedVersion() const;
+  std::wstring shippedVersion() const;
+  // "update" when a version is installed, "install" otherwise.
+  const char* action() const;
+  void logInstalled(const char* action, const std::wstring& from, const std::wstring& notCopied,
+                    const std::string& store);
   void close();
 
   HWND window_;
   std::wstring arguments_;
-  std::wstring setupFolder_;  // with a trailing backslash
-  std::wstring DllbakPath;    // the control folder, with a trailing backslash
-  std::wstring m_strAppPath;  // the per-user plug-in folder, with a trailing backslash
+  std::wstring setupFolder_;   // with a trailing backslash
+  std::wstring DllbakPath;     // the control folder, with a trailing backslash
+  std::wstring m_strAppPath;   // the per-user plug-in folder, with a trailing backslash
+  std::wstring pluginFolder_;  // where that folder is, with a trailing backslash, made or not
+  SetupLog log_;
 };
 
 }  // namespace setup

@@ -16,10 +16,12 @@ namespace {
 
 // How long regsvr32 may take to register or unregister the control.
 constexpr DWORD kRegistrationMilliseconds = 30000;
-// The store and what SQLite and the installation keep beside it.
+// The store and what SQLite, the installation and the diagnostic log keep beside it (the log
+// names the domains the user visited, so a purge takes it too).
 constexpr const wchar_t* kStoreFiles[] = {
-    L"ofcache.db",     L"ofcache.db-journal",     L"ofcache.db-wal",    L"ofcache.db-shm",
-    L"ofcache.db.bak", L"ofcache.db.bak-journal", L"ofcache.db.bak-wal"};
+    L"ofcache.db",         L"ofcache.db-journal", L"ofcache.db-wal",
+    L"ofcache.db-shm",     L"ofcache.db.bak",     L"ofcache.db.bak-journal",
+    L"ofcache.db.bak-wal", L"ofcache.log",        L"ofcache.log.1"};
 
 // Opening without sharing fails while anyone (a browser, the loader) has the file open.
 bool held(const std::wstring& path) {

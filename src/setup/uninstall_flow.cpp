@@ -27,7 +27,12 @@ void UninstallFlow::Form_Load() {
   ShowWindow(window_, SW_HIDE);
   const std::wstring folder = setupFolder();
   const std::wstring appData = applicationDataVariable();
+  if (!appData.empty()) folders_.plugin = pluginFolderOf(appData) + L"\\";
+  log_ = SetupLog(folders_.plugin, {});
   if (command_.action == SetupCommand::Action::kUnknown || folder.empty() || appData.empty()) {
+    log_.ran("uninstall",
+             {"failed", command_.action == SetupCommand::Action::kUnknown ? "unknown-arguments"
+                                                                          : "no-setup-folder"});
     if (!command_.silent) {
       showMessage(command_.action == SetupCommand::Action::kUnknown ? kUnknownText : kNoFolderText,
                   MB_OK | MB_ICONINFORMATION, kNoticeTitle);
@@ -37,7 +42,6 @@ void UninstallFlow::Form_Load() {
   }
   folders_.setup = folder + L"\\";
   folders_.control = folders_.setup + L"ActiveX\\";
-  folders_.plugin = appData + L"\\Quorvane\\Plugin\\";
   cmdInstall_Click();
 }
 
@@ -46,6 +50,7 @@ void UninstallFlow::cmdInstall_Click() {
   if (!command_.silent && !confirmed_) {
     if (showMessage(command_.purge ? kConfirmPurgeText : kConfirmText, MB_YESNO | MB_ICONQUESTION,
                     kNoticeTitle) != IDYES) {
+      log_.ran("uninstall", {"cancelled", "declined"});
       close();
       return;
     }
@@ -53,6 +58,8 @@ void UninstallFlow::cmdInstall_Click() {
   }
   switch (removeProduct(folders_, command_.purge)) {
     case Removal::kRemoved:
+      // A purge removed the log with the store, so its line finds no folder and is skipped.
+      log_.ran("uninstall", {"uninstalled", command_.purge ? "store=purged" : "store=kept"});
       SetWindowTextW(window_, L"卸载成功");
       if (command_.silent) {
         close();
@@ -66,8 +73,10 @@ void UninstallFlow::cmdInstall_Click() {
         SetTimer(window_, kRetryTimer, kRetryMilliseconds, nullptr);
         return;
       }
+      log_.ran("uninstall", {command_.silent ? "failed" : "cancelled", "in-use"});
       break;
     case Removal::kFailed:
+      log_.ran("uninstall", {"failed", "rolled-back"});
       if (!command_.silent) showMessage(kFailedText, MB_OK | MB_ICONINFORMATION, kNoticeTitle);
       break;
   }

@@ -1,7 +1,8 @@
 // The removal flow of the setup window ("uninstall", from the Programs and Features entry):
 // interactively one confirmation, the in-use question with Retry and Cancel while a browser holds
 // a plug-in file, and a completion box; silently no box, and nothing changed while a file is
-// held. The user's store stays unless purging. Runs on the window's thread.
+// held. The user's store stays unless purging. Each run's outcome goes into the diagnostic log
+// (setup_log.h). Runs on the window's thread.
 #pragma once
 
 #include <windows.h>
@@ -9,6 +10,7 @@
 #include "setup/product_removal.h"
 #include "setup/setup_command.h"
 #include "setup/setup_flow.h"
+#include "setup/setup_log.h"
 
 namespace setup {
 
@@ -30,6 +32,7 @@ class UninstallFlow : public SetupFlow {
   SetupCommand command_;
   bool confirmed_ = false;
   ProductFolders folders_;
+  SetupLog log_;
 };
 
 }  // namespace setup

@@ -1,35 +1,9 @@
 #include "store/diagnostic_log.h"
 
-#include <cctype>
-#include <cstdio>
-
-#include "store/log_appender.h"
+#include "log/log_appender.h"
 
 namespace ofc {
 namespace {
-
-// Long enough for any domain (259 bytes), page host or SQLite message; a longer field is cut.
-constexpr size_t kFieldBytes = 320;
-
-std::string lowerAscii(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
-}
-
-// Cut at a character boundary, so the line stays UTF-8.
-std::string_view cutUtf8(std::string_view text, size_t bytes) {
-  if (text.size() <= bytes) return text;
-  size_t end = bytes;
-  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
-  return text.substr(0, end);
-}
-
-std::string timeText(const LocalTime& t) {
-  char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d %02d:%02d:%02d.%03d", t.year, t.month, t.day,
-                t.hour, t.minute, t.second, t.millisecond);
-  return buffer;
-}
 
 std::string count(const char* name, long long value) {
   return std::string(name) + "=" + std::to_string(value);
@@ -38,43 +12,8 @@ std::string count(const char* name, long long value) {
 }  // namespace
 
 LogSettings readLogSettings(IniFiles& ini, const std::string& storeFolder) {
-  LogSettings settings;
-  if (storeFolder.empty()) return settings;
-  const std::string text = ini.getString("log", "level", "", storeFolder + "ofcache.ini");
-  const std::string level = lowerAscii(text);
-  if (level.empty()) return settings;
-  if (level == "info") {
-    settings.level = LogLevel::Info;
-  } else {
-    settings.level = LogLevel::Error;
-    if (level != "error") settings.unknownLevel = text;
-  }
-  return settings;
-}
-
-std::string logField(std::string_view utf8Text) {
-  // Through UTF-16 and back: a byte that is no character does not reach the file as it is.
-  const std::string valid = utf16ToUtf8(utf8ToUtf16(utf8Text));
-  std::string field;
-  for (const char c : cutUtf8(valid, kFieldBytes)) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (c == '\\') {
-      field += "\\\\";
-    } else if (c == '\t') {
-      field += "\\t";
-    } else if (c == '\n') {
-      field += "\\n";
-    } else if (c == '\r') {
-      field += "\\r";
-    } else if (byte < 0x20 || byte == 0x7F) {
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
-      field += escaped;
-    } else {
-      field += c;
-    }
-  }
-  return field;
+  if (storeFolder.empty()) return {};
+  return logSettingsFromLevel(ini.getString("log", "level", "", storeFolder + "ofcache.ini"));
 }
 
 std::string withoutQuotedText(std::string_view message) {
@@ -180,24 +119,11 @@ void DiagnosticLog::write(LogLevel level, const std::string& domain, std::string
   // The NPAPI flavour keeps the domain as the browser gave it, UTF-8; the control in the ANSI
   // code page.
   const std::string domainText =
-      domain.empty() ? std::string("(no domain)")
-      : flavour_.isNpapi()
-          ? logField(domain)
-          : logField(utf16ToUtf8(platform_.codePages->toUtf16(domain, kAnsiCodePage)));
-  std::string line = timeText(platform_.clock->now());
-  line += '\t';
-  line += std::to_string(platform_.processes->currentProcessId());
-  line += '\t';
-  line += flavour_.isNpapi() ? "npapi" : "activex";
-  line += '\t';
-  line += domainText;
-  line += '\t';
-  line += event;
-  for (const std::string_view figure : figures) {
-    line += '\t';
-    line += logField(figure);
-  }
-  line += '\n';
+      flavour_.isNpapi() ? domain
+                         : utf16ToUtf8(platform_.codePages->toUtf16(domain, kAnsiCodePage));
+  const std::string line =
+      logLine(platform_.clock->now(), platform_.processes->currentProcessId(),
+              flavour_.isNpapi() ? "npapi" : "activex", domainText, event, figures);
   appendLogLine(*platform_.logFiles, path, movedPath, line, kLogLimitBytes);
 }
 

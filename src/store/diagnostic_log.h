@@ -9,7 +9,7 @@
 // time (YYYY-MM-DD HH:MM:SS.mmm), process id, flavour, domain, event, its figures. Domains and
 // page hosts only: never a key or a value (quoted text in a message is left out too, as SQLite's
 // messages quote what a statement held). Past 1 MiB the file becomes ofcache.log.1 (see
-// log_appender.h). A line that cannot be written is skipped: the log never fails, slows or
+// log/log_appender.h). A line that cannot be written is skipped: the log never fails, slows or
 // changes what it watches, and while it is off nothing is read or written (enabled() is one
 // atomic read). Thread-safe.
 #pragma once
@@ -21,28 +21,17 @@
 #include <string>
 #include <string_view>
 
+#include "log/log_line.h"
 #include "platform/platform.h"
 #include "store/flavour.h"
 
 namespace ofc {
 
-enum class LogLevel { Off = 0, Error = 1, Info = 2 };
-
-constexpr int64_t kLogLimitBytes = 1 << 20;
-constexpr const char* kLogFileName = "ofcache.log";
-constexpr const char* kMovedLogFileName = "ofcache.log.1";
-
-struct LogSettings {
-  LogLevel level = LogLevel::Off;
-  std::string unknownLevel;  // the text of a level that is none of the known ones
-};
-
 // [log] level from storeFolder + "ofcache.ini"; off when no folder is known.
 LogSettings readLogSettings(IniFiles& ini, const std::string& storeFolder);
 
-// The fields of a line after the time: each cut to a bounded length, control characters, tabs and
-// backslashes escaped, quoted spans of messages left out. Exposed for the tests.
-std::string logField(std::string_view utf8Text);
+// A message with its quoted spans left out (see log/log_line.h for the rest of a field's
+// escaping). Exposed for the tests.
 std::string withoutQuotedText(std::string_view message);
 
 class DiagnosticLog {

@@ -7,7 +7,7 @@
 # loaded from the registry value by ofcache.exe as a browser, on the one installed store.
 #   setup_runs.sh CASE WORK PREFIX RUNNER DRIVER DIST OFCACHE
 # CASE: silent | chinese | versions | in-use-silent | in-use-interactive | no-control-folder |
-#       drive-root | hot-journal | uninstall
+#       drive-root | hot-journal | uninstall | log
 # Every case starts from a cleaned state: no per-user plug-in folder, no drive-root folder, no
 # registry value, no registered control, a fresh copy of dist/ in a folder with a Chinese name on
 # drive C:.
@@ -502,9 +502,12 @@ EstimatedSize	$(((bytes + 1023) / 1024))"
   run_setup held-cancel --hold "$dll" --release-after 99 --answers yes,cancel -- "$setup_exe" uninstall
   expect_report held-cancel "$confirm_box"$'\n'"$in_use_uninstall_box"$'\n'"$exit_line"$'\n'
   unchanged "cancelling while the plug-in is held"
-  run_setup held-late --hold "$(to_windows "$control_folder")\\ofcache.ini" --release-after 99 \
-    -- "$setup_exe" "uninstall silence"
-  expect_report held-late "$exit_line"$'\n'
+  # A control that regsvr32 cannot unregister: the removal puts everything back.
+  cp "$control_folder/QuorvaneOfflineCache.ocx" "$work/control.ocx"
+  echo "not a library" >"$control_folder/QuorvaneOfflineCache.ocx"
+  run_setup rolled-back -- "$setup_exe" "uninstall silence"
+  expect_report rolled-back "$exit_line"$'\n'
+  cp "$work/control.ocx" "$control_folder/QuorvaneOfflineCache.ocx"
   unchanged "an uninstall that failed after unregistering the control"
   echo "declined, held (silent, cancelled) and failing late: the product stayed installed and registered"
 
@@ -537,6 +540,78 @@ EstimatedSize	$(((bytes + 1023) / 1024))"
   expect_report purge "$exit_line"$'\n'
   [ ! -e "$appdata/Quorvane" ] || fail "purge left $(find "$appdata/Quorvane")"
   echo "QuietUninstallString removed the product silently; purge removed the store and its folders"
+  ;;
+
+log)
+  # Each run's outcome in the diagnostic log beside the user's store, at the level the per-user
+  # ofcache.ini has when the run starts (the shipped one for a first installation): nothing while
+  # it is off, failures and cancellations at error, everything at info. A log that cannot be
+  # written changes nothing.
+  fresh
+  shipped=$(tr -d '\r' <"$setup_folder/Plugin.ini" | sed -n 's/^Version=//p')
+  log=$plugin_folder/ofcache.log
+  # Replaces the [log] section that an earlier call left at the file's end.
+  set_level() {
+    sed -i '/^\[log\]/,$d' "$plugin_folder/ofcache.ini"
+    printf '[log]\r\nlevel=%s\r\n' "$1" >>"$plugin_folder/ofcache.ini"
+  }
+  run_setup install --answers ok -- "$setup_exe" silence
+  expect_report install "$done_box"$'\n'"$exit_line"$'\n'
+  [ ! -e "$log" ] || fail "the log is off, yet the setup wrote $(cat "$log")"
+
+  set_level info
+  mkdir "$log"
+  run_setup unwritable --answers ok -- "$setup_exe" silence
+  expect_report unwritable "$exit_line"$'\n'
+  rmdir "$log"
+  run_setup current --answers ok -- "$setup_exe" silence
+  set_version "$setup_folder/Plugin.ini" 9.9.9
+  run_setup update --answers ok -- "$setup_exe" silence
+  expect_report update "$done_box"$'\n'"$exit_line"$'\n'
+
+  # The update put the shipped ofcache.ini, without [log], in place of the user's.
+  set_level error
+  dll=$(to_windows "$plugin_folder")\\npQuorvaneOfflineCache.dll
+  set_version "$setup_folder/Plugin.ini" 9.9.10
+  run_setup cancel --hold "$dll" --release-after 99 --answers cancel -- "$setup_exe"
+  expect_report cancel "$in_use_box"$'\n'"$exit_line"$'\n'
+  set_version "$setup_folder/Plugin.ini" 9.9.9
+  run_setup current-at-error --answers ok -- "$setup_exe" silence
+  run_setup declined --answers no -- "$setup_exe" uninstall
+  run_setup held-silent --hold "$dll" --release-after 99 -- "$setup_exe" "uninstall silence"
+  # A control that regsvr32 cannot unregister: the removal puts everything back.
+  cp "$control_folder/QuorvaneOfflineCache.ocx" "$work/control.ocx"
+  echo "not a library" >"$control_folder/QuorvaneOfflineCache.ocx"
+  run_setup rolled-back -- "$setup_exe" "uninstall silence"
+  expect_report rolled-back "$exit_line"$'\n'
+  cp "$work/control.ocx" "$control_folder/QuorvaneOfflineCache.ocx"
+  set_level info
+  run_setup uninstall -- "$setup_exe" "uninstall silence"
+  [ "$(listing "$plugin_folder")" = "./ofcache.db ./ofcache.log " ] ||
+    fail "the uninstall left $(listing "$plugin_folder")"
+  # No per-user ofcache.ini now: the shipped one's level applies.
+  printf '\r\n[log]\r\nlevel=Info\r\n' >>"$setup_folder/ofcache.ini"
+  run_setup reinstall --answers ok -- "$setup_exe" silence
+
+  time_pattern='[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}\.[0-9]{3}'
+  malformed=$(grep -vE "^$time_pattern"$'\t[0-9]+\tsetup\t\\(no domain\\)\t' "$log" || true)
+  [ -z "$malformed" ] || fail "lines not in the log's format: $malformed"
+  expected="update	already-current	version=$shipped
+update	updated	from=$shipped	to=9.9.9	store=kept
+update	cancelled	in-use=npQuorvaneOfflineCache.dll
+uninstall	cancelled	declined
+uninstall	failed	in-use
+uninstall	failed	rolled-back
+uninstall	uninstalled	store=kept
+install	installed	to=9.9.9	store=kept"
+  diff -u --label expected --label ofcache.log <(echo "$expected") <(cut -f5- "$log") ||
+    fail "the setup's log lines differ"
+  cat "$log"
+
+  # A purge takes the log along with the store.
+  run_setup purge -- "$setup_exe" "uninstall silence purge"
+  [ ! -e "$appdata/Quorvane" ] || fail "purge left $(find "$appdata/Quorvane")"
+  echo "off: no log; info and error as the per-user ofcache.ini said at each start; an unwritable log changed nothing; a purge took the log along"
   ;;
 
 *)

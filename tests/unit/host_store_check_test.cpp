@@ -269,8 +269,13 @@ TEST_F(HostCheckTest, AJournalThatGoesWithinTheWaitIsNoInterruptedWrite) {
 }
 
 // The log's last error lines, oldest first, from the moved file and the current one: info lines
-// left out, at most ten, each field shown as the log writes it.
+// (the setup program's successful runs too) left out, at most ten, each field shown as the log
+// writes it.
 TEST_F(HostCheckTest, TheLogsLastErrorLinesAreShown) {
+  const char* const kSetupUpdated =
+      "2026-12-13 10:00:31.000\t9\tsetup\t(no domain)\tupdate\tupdated\tfrom=1\tto=2\tstore=kept\n";
+  const char* const kSetupCancelled =
+      "2026-12-13 10:00:32.000\t9\tsetup\t(no domain)\tupdate\tcancelled\tin-use=x.dll\n";
   {
     std::ofstream ini(fs::u8path(storeFolder() + "ofcache.ini"), std::ios::binary);
     ini << "[log]\nlevel=info\n";
@@ -284,14 +289,16 @@ TEST_F(HostCheckTest, TheLogsLastErrorLinesAreShown) {
     for (int i = 0; i < 6; ++i) moved << line(i, "method-failed") << line(i, "activation");
     std::ofstream current(fs::u8path(storeFolder() + "ofcache.log"), std::ios::binary);
     for (int i = 6; i < 12; ++i) current << line(i, "activation") << line(i, "lock-wait-ran-out");
-    current << "2026-12-13 10:00:30.000\t7\tnpapi\ta.com\tstore-open-failed\tbell\x07\n";
+    current << "2026-12-13 10:00:30.000\t7\tnpapi\ta.com\tstore-open-failed\tbell\x07\n"
+            << kSetupUpdated << kSetupCancelled;
   }
   const CommandRun run = check(storeFolder());
   EXPECT_EQ(run.status, 0) << run.out << run.err;
   std::string expected = "last error lines: 10\n";
-  for (int i = 3; i < 6; ++i) expected += "  " + line(i, "method-failed");
+  for (int i = 4; i < 6; ++i) expected += "  " + line(i, "method-failed");
   for (int i = 6; i < 12; ++i) expected += "  " + line(i, "lock-wait-ran-out");
   expected += "  2026-12-13 10:00:30.000\t7\tnpapi\ta.com\tstore-open-failed\tbell\\x07\n";
+  expected += std::string("  ") + kSetupCancelled;
   expected += "result: healthy\n";
   const size_t logLine = run.out.find("\nlog: \"");
   ASSERT_NE(logLine, std::string::npos) << run.out;

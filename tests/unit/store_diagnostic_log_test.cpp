@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "log/log_appender.h"
 #include "script/control_members.h"
 #include "script/npapi_members.h"
 #include "script/npapi_methods.h"
 #include "store/connection.h"
 #include "store/diagnostic_log.h"
-#include "store/log_appender.h"
 #include "test_support.h"
 
 namespace ofc::test {

@@ -18,9 +18,10 @@ namespace fs = std::filesystem;
 // Enough for far more than the lines shown, however long the lines a user's log holds.
 constexpr std::streamoff kTailBytes = 256 * 1024;
 
-// The events a log at level error holds.
+// The events a log at level error holds; the setup program's, by their outcome.
 bool isErrorLine(const std::vector<std::string>& fields) {
   if (fields.size() < 5) return false;
+  if (fields[2] == "setup") return fields.size() > 5 && isSetupFailure(fields[5]);
   const std::string& event = fields[4];
   return event == "method-failed" || event == "lock-wait-ran-out" || event == "store-open-failed" ||
          event == "log-level-unknown";

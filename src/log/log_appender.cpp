@@ -1,4 +1,4 @@
-#include "store/log_appender.h"
+#include "log/log_appender.h"
 
 namespace ofc {
 namespace {
