@@ -30,12 +30,17 @@ void InstallFlow::Form_Load() {
   const std::wstring folder = setupFolder();
   setupFolder_ = folder + L"\\";
   const std::wstring appData = applicationDataVariable();
-  if (!appData.empty()) pluginFolder_ = pluginFolderOf(appData) + L"\\";
+  if (!appData.empty()) {
+    pluginFolder_ = pluginFolderOf(appData) + L"\\";
+    installedVersion_ =
+        Ini_Helper().ReadString(L"Config", L"Version", pluginFolder_ + L"Plugin.ini");
+    if (!trimSpaces(installedVersion_).empty()) action_ = "update";
+  }
   // The level as the user's ofcache.ini has it now, before the shipped one replaces it.
   log_ = SetupLog(pluginFolder_, setupFolder_ + L"ofcache.ini");
   DllbakPath = CreateDllbakPath(folder);
   if (DllbakPath.empty()) {
-    log_.ran(action(), {"failed", "no-control-folder"});
+    log_.ran(action_, {"failed", "no-control-folder"});
     showMessage(L"安装失败，请确保您的电脑账号拥有管理员权限。", MB_OK | MB_ICONINFORMATION,
                 L"权限不足");
     close();
@@ -44,7 +49,7 @@ void InstallFlow::Form_Load() {
   DllbakPath += L"\\";
   const std::wstring appPath = getAppPath(folder, appData);
   if (appPath.empty()) {
-    log_.ran(action(), {"failed", "no-user-folder"});
+    log_.ran(action_, {"failed", "no-user-folder"});
     // Without the per-user folder the files would land in the current drive's root.
     showMessage(L"安装失败，无法找到或创建当前用户的插件文件夹。", MB_OK | MB_ICONINFORMATION,
                 kNoticeTitle);
@@ -56,17 +61,14 @@ void InstallFlow::Form_Load() {
 }
 
 void InstallFlow::cmdInstall_Click() {
-  const char* runAction = "install";
   try {
     SetWindowTextW(window_, L"正在安装");
     const bool silent = isSilent(arguments_);
-    runAction = action();
     if (!getNeedInstall()) {
-      log_.ran(runAction, {"already-current", figure("version", installedVersion())});
+      log_.ran(action_, {"already-current", figure("version", installedVersion_)});
       close();
       return;
     }
-    const std::wstring from = installedVersion();
     RegisterPluginPath(m_strAppPath + kPluginDll);
     std::wstring notCopied;
     if (copyPluginFile(kPluginDll, m_strAppPath, silent, notCopied) == Copy::kLeave) return;
@@ -76,12 +78,12 @@ void InstallFlow::cmdInstall_Click() {
     registerControl();
     FinishInstall();
     writeUninstallEntry(setupFolder_, m_strAppPath, DllbakPath);
-    logInstalled(runAction, from, notCopied, store);
+    logInstalled(notCopied, store);
     showMessage(L"安装完成，请重新打开浏览器。", MB_OK, kNoticeTitle);
     SetTimer(window_, kCloseTimer, kCloseMilliseconds, nullptr);
   } catch (const std::exception&) {
     // An unexpected failure ends the program without a message.
-    log_.ran(runAction, {"failed", "unexpected-error"});
+    log_.ran(action_, {"failed", "unexpected-error"});
     close();
   }
 }
@@ -110,7 +112,7 @@ InstallFlow::Copy InstallFlow::copyPluginFile(const std::wstring& name, const st
     return Copy::kLeave;
   }
   CancelInstall();
-  log_.ran(action(), {"cancelled", figure("in-use", name)});
+  log_.ran(action_, {"cancelled", figure("in-use", name)});
   runPendingEvents();
   close();
   return Copy::kLeave;
@@ -166,33 +168,23 @@ void InstallFlow::FinishInstall() {
 }
 
 bool InstallFlow::getNeedInstall() const {
-  return needInstall(installedVersion(), shippedVersion());
-}
-
-std::wstring InstallFlow::installedVersion() const {
-  if (pluginFolder_.empty()) return {};
-  return Ini_Helper().ReadString(L"Config", L"Version", pluginFolder_ + L"Plugin.ini");
+  return needInstall(installedVersion_, shippedVersion());
 }
 
 std::wstring InstallFlow::shippedVersion() const {
   return Ini_Helper().ReadString(L"Config", L"Version", setupFolder_ + L"Plugin.ini");
 }
 
-const char* InstallFlow::action() const {
-  return trimSpaces(installedVersion()).empty() ? "install" : "update";
-}
-
 // A run that had to leave a plug-in file in use as it was is logged as a failure: the product is
 // not fully installed until the next run.
-void InstallFlow::logInstalled(const char* action, const std::wstring& from,
-                               const std::wstring& notCopied, const std::string& store) {
+void InstallFlow::logInstalled(const std::wstring& notCopied, const std::string& store) {
   const std::string to = figure("to", shippedVersion());
   if (!notCopied.empty()) {
-    log_.ran(action, {"incomplete", to, store, figure("not-copied", notCopied)});
-  } else if (std::string_view(action) == "update") {
-    log_.ran(action, {"updated", figure("from", from), to, store});
+    log_.ran(action_, {"incomplete", to, store, figure("not-copied", notCopied)});
+  } else if (std::string_view(action_) == "update") {
+    log_.ran(action_, {"updated", figure("from", installedVersion_), to, store});
   } else {
-    log_.ran(action, {"installed", to, store});
+    log_.ran(action_, {"installed", to, store});
   }
 }
 

@@ -46,12 +46,8 @@ class InstallFlow : public SetupFlow {
   void CancelInstall();
   void FinishInstall();
   bool getNeedInstall() const;
-  std::wstring installedVersion() const;
   std::wstring shippedVersion() const;
-  // "update" when a version is installed, "install" otherwise.
-  const char* action() const;
-  void logInstalled(const char* action, const std::wstring& from, const std::wstring& notCopied,
-                    const std::string& store);
+  void logInstalled(const std::wstring& notCopied, const std::string& store);
   void close();
 
   HWND window_;
@@ -60,6 +56,10 @@ class InstallFlow : public SetupFlow {
   std::wstring DllbakPath;     // the control folder, with a trailing backslash
   std::wstring m_strAppPath;   // the per-user plug-in folder, with a trailing backslash
   std::wstring pluginFolder_;  // where that folder is, with a trailing backslash, made or not
+  // The installed Plugin.ini's version, read once when the run starts: nothing changes it before
+  // the run's last copy.
+  std::wstring installedVersion_;
+  const char* action_ = "install";  // "update" when a version was installed
   SetupLog log_;
 };
 
