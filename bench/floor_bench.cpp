@@ -118,7 +118,7 @@ class Methods {
       control_->onWindowCreated();
       // The heartbeat stamps the domain at once; a call that met that write would wait out the
       // lock's retry pause, a cost of activation (activation_bench), not of the method.
-      if (StampHeartbeat* heartbeat = control_->heartbeat()) heartbeat->waitForCycleAfter(0);
+      if (StampHeartbeat* heartbeat = control_->heartbeat()) heartbeat->runCycleNow();
     }
   }
 

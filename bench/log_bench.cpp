@@ -40,7 +40,7 @@ void controlGetItem(benchmark::State& state, bool hit, bool logOn) {
   process.store().setStoreFolderOverride(folder.path());
   control.setDoMain(u"bench.example");
   control.onWindowCreated();
-  if (ofc::StampHeartbeat* heartbeat = control.heartbeat()) heartbeat->waitForCycleAfter(0);
+  if (ofc::StampHeartbeat* heartbeat = control.heartbeat()) heartbeat->runCycleNow();
   control.setItem(ofc::utf8ToUtf16(kStoredKey), u"value", false);
   const ofc::ControlMember& getItem = *ofc::findControlMember("getItem");
   const ofc::ControlArgs args = {ofc::utf8ToUtf16(hit ? kStoredKey : kMissingKey), false};

@@ -79,7 +79,7 @@ class ActiveXItems {
     control_.setDoMain(ofc::utf8ToUtf16(kDomain));
     control_.onWindowCreated();
     // Measured calls never meet the heartbeat's first stamp write (see floor_bench.cpp).
-    if (ofc::StampHeartbeat* heartbeat = control_.heartbeat()) heartbeat->waitForCycleAfter(0);
+    if (ofc::StampHeartbeat* heartbeat = control_.heartbeat()) heartbeat->runCycleNow();
   }
 
   bool set(const std::string& key, size_t which) {

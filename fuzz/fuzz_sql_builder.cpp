@@ -111,7 +111,7 @@ constexpr Shape kSelect1{"select", 1};
 constexpr Shape kSelectValue{"select", 2};  // value, typeof(value)
 constexpr Shape kSelectItem{"select", 7};   // select * from offline_cache
 constexpr Shape kSelectStamp{"select", 2};
-constexpr Shape kSelectListed{"select", 3};
+constexpr Shape kSelectListed{"select", 4};
 constexpr Shape kInsert{"insert", 0};
 constexpr Shape kUpdate{"update", 0};
 constexpr Shape kDelete{"delete", 0};
@@ -155,7 +155,7 @@ void checkItem(const Flavour& f, const Texts& t, bool bGlobal) {
   expectRows(sql::selectTimeout(t.key, domain), kSelect1,
              t.issession ? Table{} : Table{{t.timeout}});
   expectRows(bGlobal ? sql::noDomainItems() : sql::domainItems(t.domain), kSelectListed,
-             {{id, t.key, s}});
+             {{id, t.key, s, t.timeout}});
 
   expectChanges(sql::update(f, t.other, 1, t.other, t.key, bGlobal, t.domain, t.issession), kUpdate,
                 1);

@@ -27,6 +27,11 @@ void BackgroundWorker::wake() {
   changed_.notify_all();
 }
 
+bool BackgroundWorker::stopping() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return stopping_;
+}
+
 void BackgroundWorker::stop() {
   {
     std::lock_guard<std::mutex> lock(mutex_);

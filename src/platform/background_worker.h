@@ -23,6 +23,8 @@ class BackgroundWorker {
   bool wait(unsigned ms);
   void wake();
   void stop();
+  // Whether stop() has been asked for.
+  bool stopping();
 
  private:
   std::mutex mutex_;

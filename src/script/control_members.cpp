@@ -124,7 +124,7 @@ void applyPolicy(ControlMember& member) {
                                                 const ControlArgs& args) -> ControlValue {
     if (!serves && !control.siteAllows()) return failureValue(result);
     if (result == ControlType::None) return call(control, args);
-    FailureWatch watch(control.process());
+    FailureWatch watch(control.process(), control.page());
     ControlValue answer = call(control, args);
     watch.finish(name, isFailureAnswer(answer));
     return answer;

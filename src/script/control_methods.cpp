@@ -27,30 +27,27 @@ std::string utf8Text(const std::u16string& text) {
 
 }  // namespace
 
-ControlMethods::ControlMethods(ProcessState& process) : process_(process), store_(process.store()) {
+ControlMethods::ControlMethods(ProcessState& process)
+    : process_(process), store_(process.store()), page_(store_) {
   store_.retainEngine();
 }
 
 ControlMethods::~ControlMethods() {
-  heartbeat_.reset();
+  // The stamp is let go (and a last heartbeat stopped) before SQLite may be shut down.
+  page_.close();
   store_.releaseEngine();
-}
-
-void ControlMethods::activate(const std::string& domain, Activation how,
-                              const std::function<void()>& afterFolders) {
-  // One heartbeat per control: a later activation's heartbeat takes over from the earlier one.
-  HeartbeatHandle heartbeat = store_.activateStore(domain, how, afterFolders);
-  if (heartbeat) heartbeat_ = std::move(heartbeat);
 }
 
 void ControlMethods::onWindowCreated() {
   const SiteVerdict& verdict = siteVerdict();
   if (!verdict.allowed) return;
-  const std::string domain = narrowText(m_DoMain);
+  // The same UTF-8 form as RunPlugin and the NPAPI plug-in give the store.
+  const std::string domain = keyText(m_DoMain);
   const std::string bound = verdict.boundDomain(domain);
-  if (bound != domain) m_DoMain = scriptText(bound);
+  if (bound != domain) m_DoMain = utf8ToUtf16(bound);
   IniFiles& ini = *process_.platform().ini;
-  activate(bound, Activation::WindowCreation, [&] { resetUpdateState(ini, store_.storeFolder()); });
+  page_.activate(bound, Activation::WindowCreation,
+                 [&] { resetUpdateState(ini, store_.storeFolder()); });
 }
 
 const SiteLockSettings& ControlMethods::siteLockSettings() {
@@ -63,7 +60,7 @@ const SiteLockSettings& ControlMethods::siteLockSettings() {
 const SiteVerdict& ControlMethods::siteVerdict() {
   if (!siteVerdict_) {
     siteVerdict_ = decideSite(siteLockSettings(), pageSiteSource_);
-    logSiteRefusal(store_, narrowText(m_DoMain), *siteVerdict_);
+    logSiteRefusal(store_, keyText(m_DoMain), *siteVerdict_);
   }
   return *siteVerdict_;
 }
@@ -80,10 +77,6 @@ bool ControlMethods::siteAllows() {
 
 std::string ControlMethods::keyText(const std::u16string& key) const {
   return untilNul(utf16ToUtf8(key));
-}
-
-std::string ControlMethods::narrowText(const std::u16string& text) const {
-  return untilNul(process_.platform().codePages->fromUtf16(text, kAnsiCodePage));
 }
 
 std::u16string ControlMethods::scriptText(const std::string& narrow) const {
@@ -109,7 +102,7 @@ bool ControlMethods::passesGate() {
 ControlMethods::LocalGate ControlMethods::passesGateAndExpiry(const std::string& key,
                                                               bool bGlobal) {
   if (!passesGate()) return LocalGate::Blocked;
-  return checkTimeout(store_, key, bGlobal ? std::string() : store_.currentDomain())
+  return checkTimeout(page_, key, bGlobal ? std::string() : page_.currentDomain())
              ? LocalGate::Alive
              : LocalGate::MissingOrExpired;
 }
@@ -118,7 +111,7 @@ AutomationBool ControlMethods::storeItem(const std::u16string& key, const std::u
                                          bool bGlobal, Scope scope, long long lSecond) {
   if (!passesGate()) return kAutomationFalse;
   if (!keyWithinLimit(key, *process_.platform().codePages)) return kAutomationFalse;
-  return storeSetItem(store_, {keyText(key), bGlobal, scope}, storedValue(value), lSecond)
+  return storeSetItem(page_, {keyText(key), bGlobal, scope}, storedValue(value), lSecond)
              ? kItemStored
              : kAutomationFalse;
 }
@@ -136,22 +129,22 @@ AutomationBool ControlMethods::setLocalItem(const std::u16string& strKey,
 
 std::u16string ControlMethods::getItem(const std::u16string& strlKeyItem, bool bGlobal) {
   if (!passesGate()) return std::u16string();
-  return valueText(storeGetItem(store_, {keyText(strlKeyItem), bGlobal, Scope::Session}));
+  return valueText(storeGetItem(page_, {keyText(strlKeyItem), bGlobal, Scope::Session}));
 }
 
 AutomationBool ControlMethods::removeItem(const std::u16string& lstrKeyItem, bool bGlobal) {
   if (!passesGate()) return kAutomationFalse;
-  return automationBool(storeRemoveItem(store_, {keyText(lstrKeyItem), bGlobal, Scope::Session}));
+  return automationBool(storeRemoveItem(page_, {keyText(lstrKeyItem), bGlobal, Scope::Session}));
 }
 
 AutomationBool ControlMethods::clear(bool bGlobal) {
   if (!passesGate()) return kAutomationFalse;
-  return automationBool(storeClear(store_, bGlobal, Scope::Session));
+  return automationBool(storeClear(page_, bGlobal, Scope::Session));
 }
 
 AutomationBool ControlMethods::containsKey(const std::u16string& lstrKeyItem, bool bGlobal) {
   if (!passesGate()) return kAutomationFalse;
-  if (storeContainsKey(store_, {keyText(lstrKeyItem), bGlobal, Scope::Session}))
+  if (storeContainsKey(page_, {keyText(lstrKeyItem), bGlobal, Scope::Session}))
     return kAutomationTrue;
   process_.lastError().set(messages::kNotFound.activeX);
   return kAutomationFalse;
@@ -160,31 +153,31 @@ AutomationBool ControlMethods::containsKey(const std::u16string& lstrKeyItem, bo
 std::u16string ControlMethods::getLocalItem(const std::u16string& lstrKeyItem, bool bGlobal) {
   const std::string key = keyText(lstrKeyItem);
   if (passesGateAndExpiry(key, bGlobal) != LocalGate::Alive) return std::u16string();
-  return valueText(storeGetItem(store_, {key, bGlobal, Scope::Local}));
+  return valueText(storeGetItem(page_, {key, bGlobal, Scope::Local}));
 }
 
 AutomationBool ControlMethods::removeLocalItem(const std::u16string& lstrKeyItem, bool bGlobal) {
-  return automationBool(storeRemoveItem(store_, {keyText(lstrKeyItem), bGlobal, Scope::Local}));
+  return automationBool(storeRemoveItem(page_, {keyText(lstrKeyItem), bGlobal, Scope::Local}));
 }
 
 AutomationBool ControlMethods::clearLocal(bool bGlobal) {
   if (!passesGate()) return kAutomationFalse;
-  return automationBool(storeClear(store_, bGlobal, Scope::Local));
+  return automationBool(storeClear(page_, bGlobal, Scope::Local));
 }
 
 AutomationBool ControlMethods::containsLocalKey(const std::u16string& lstrKeyItem, bool bGlobal) {
   const std::string key = keyText(lstrKeyItem);
   if (passesGateAndExpiry(key, bGlobal) != LocalGate::Alive) return kAutomationFalse;
-  return automationBool(storeContainsKey(store_, {key, bGlobal, Scope::Local}));
+  return automationBool(storeContainsKey(page_, {key, bGlobal, Scope::Local}));
 }
 
 AutomationBool ControlMethods::RunPlugin(const std::u16string& lstrDomain) {
   if (run_) return kAutomationTrue;
   const std::string domain = keyText(lstrDomain);
   const std::string bound = siteVerdict().boundDomain(domain);
-  m_DoMain = bound == domain ? lstrDomain : scriptText(bound);
+  m_DoMain = bound == domain ? lstrDomain : utf8ToUtf16(bound);
   run_ = true;
-  activate(bound, Activation::RunPlugin);
+  page_.activate(bound, Activation::RunPlugin);
   return kAutomationTrue;
 }
 
@@ -219,7 +212,7 @@ AutomationBool ControlMethods::openBookingForm(const std::u16string& strBusiness
 
 AutomationBool ControlMethods::openWendmark(const std::u16string& strOrgId,
                                             const std::u16string& strCommand) {
-  storeSetItem(store_, {keyText(strOrgId), true, Scope::Local}, storedValue(strCommand),
+  storeSetItem(page_, {keyText(strOrgId), true, Scope::Local}, storedValue(strCommand),
                kWendmarkLifetime);
   return automationBool(ofc::openWendmark(process_.companion(), utf8Text(strCommand)));
 }

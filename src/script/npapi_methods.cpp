@@ -85,12 +85,13 @@ NpapiMethods::NpapiMethods(ProcessState& process, const std::string& domainParam
                            const PageSiteSource& pageSite)
     : process_(process),
       store_(process.store()),
+      page_(store_),
       siteVerdict_(decideSite(
           readSiteLockSettings(*process.platform().ini, process.store().locateStoreFolder()),
           pageSite)) {
   logSiteRefusal(store_, domainParameter, siteVerdict_);
   if (!siteVerdict_.allowed) return;
-  store_.activateStore(
+  page_.activate(
       siteVerdict_.boundDomain(cutUtf8(untilNul(domainParameter), kDomainParameterBytes)),
       Activation::ScriptableObject);
 }
@@ -102,6 +103,8 @@ bool NpapiMethods::admits(const NpapiMember& member) {
 }
 
 NpapiMethods::~NpapiMethods() {
+  // The stamp is let go (and a last heartbeat stopped) before SQLite may be shut down.
+  page_.close();
   store_.releaseSharedConnection();
 }
 
@@ -135,8 +138,8 @@ ScriptValue NpapiMethods::DoMain() const {
 }
 
 PropertyWrite NpapiMethods::setDoMain(const std::string& domain) {
-  store_.setCurrentDomain(
-      siteVerdict_.boundDomain(cutUtf8(untilNul(domain), CacheStore::kNarrowBufferBytes - 1)));
+  page_.setCurrentDomain(
+      siteVerdict_.boundDomain(cutUtf8(untilNul(domain), PageStore::kDomainBytes)));
   return PropertyWrite::Taken;
 }
 
@@ -158,9 +161,11 @@ bool NpapiMethods::invoke(const std::string& name, const Args& args, ScriptValue
     return member->kind == NpapiMemberKind::Method;
   }
   if (member->kind == NpapiMemberKind::FailingMethod) return false;
-  FailureWatch watch(process_);
+  FailureWatch watch(process_, page_);
   const bool answered = member->call(*this, args, result);
-  watch.finish(member->name, !answered || isFailureAnswer(result));
+  // A member that answers nothing (CallTest's notice, openBookingForm's boxes) fails by design.
+  watch.finish(member->name,
+               member->result != NpapiResult::None && (!answered || isFailureAnswer(result)));
   return answered;
 }
 
@@ -186,7 +191,7 @@ void NpapiMethods::CallTest() {
 }
 
 std::string NpapiMethods::domainText(bool bGlobal) const {
-  return bGlobal ? std::string() : store_.currentDomain();
+  return bGlobal ? std::string() : page_.currentDomain();
 }
 
 ScriptValue NpapiMethods::scriptString(const std::string& narrow) const {
@@ -205,7 +210,7 @@ ItemValue NpapiMethods::storedValue(const std::string& utf8) const {
 
 bool NpapiMethods::setWithLimits(const ItemRef& item, const std::string& value, long long lSecond) {
   if (!npapiKeyWithinLimit(item.key, *process_.platform().codePages)) return false;
-  return storeSetItem(store_, item, storedValue(value), lSecond);
+  return storeSetItem(page_, item, storedValue(value), lSecond);
 }
 
 ScriptValue NpapiMethods::setItem(const Args& args) {
@@ -246,29 +251,29 @@ ScriptValue NpapiMethods::setLocalItem(const Args& args) {
 ScriptValue NpapiMethods::getItem(const Args& args) {
   const auto form = keyForm(args);
   if (!form) return ScriptValue();
-  return valueString(storeGetItem(store_, {form->key, form->bGlobal, Scope::Session}));
+  return valueString(storeGetItem(page_, {form->key, form->bGlobal, Scope::Session}));
 }
 
 ScriptValue NpapiMethods::removeItem(const Args& args) {
   const auto form = keyForm(args);
   if (!form) return refused();
-  if (!form->hasGlobal && getParent(store_, {form->key, false, Scope::Session}) == 0) {
+  if (!form->hasGlobal && getParent(page_, {form->key, false, Scope::Session}) == 0) {
     process_.messages().showNotice(messages::kNotFound.npapi, messages::kNotFound.caption);
     return refused();
   }
-  return ScriptValue::makeBool(storeRemoveItem(store_, {form->key, form->bGlobal, Scope::Session}));
+  return ScriptValue::makeBool(storeRemoveItem(page_, {form->key, form->bGlobal, Scope::Session}));
 }
 
 ScriptValue NpapiMethods::clear(const Args& args, Scope scope) {
   if (args.size() > 1 || (args.size() == 1 && !args[0].isBool())) return refused();
   const bool bGlobal = args.size() == 1 && args[0].boolValue;
-  return ScriptValue::makeBool(storeClear(store_, bGlobal, scope));
+  return ScriptValue::makeBool(storeClear(page_, bGlobal, scope));
 }
 
 ScriptValue NpapiMethods::containsKey(const Args& args) {
   const auto form = keyForm(args);
   if (!form) return refused();
-  const bool found = storeContainsKey(store_, {form->key, form->bGlobal, Scope::Session});
+  const bool found = storeContainsKey(page_, {form->key, form->bGlobal, Scope::Session});
   if (!found && !form->hasGlobal) {
     process_.messages().showNotice(messages::kNotFound.npapi, messages::kNotFound.caption);
   }
@@ -278,26 +283,26 @@ ScriptValue NpapiMethods::containsKey(const Args& args) {
 ScriptValue NpapiMethods::getLocalItem(const Args& args) {
   const auto form = keyForm(args);
   if (!form) return ScriptValue();
-  if (!checkTimeout(store_, form->key, domainText(form->bGlobal))) {
+  if (!checkTimeout(page_, form->key, domainText(form->bGlobal))) {
     return ScriptValue::makeString(std::string());
   }
-  return valueString(storeGetItem(store_, {form->key, form->bGlobal, Scope::Local}));
+  return valueString(storeGetItem(page_, {form->key, form->bGlobal, Scope::Local}));
 }
 
 ScriptValue NpapiMethods::removeLocalItem(const Args& args) {
   const auto form = keyForm(args);
   if (!form) return refused();
-  if (form->hasGlobal && !checkTimeout(store_, form->key, domainText(form->bGlobal))) {
+  if (form->hasGlobal && !checkTimeout(page_, form->key, domainText(form->bGlobal))) {
     return refused();
   }
-  return ScriptValue::makeBool(storeRemoveItem(store_, {form->key, form->bGlobal, Scope::Local}));
+  return ScriptValue::makeBool(storeRemoveItem(page_, {form->key, form->bGlobal, Scope::Local}));
 }
 
 ScriptValue NpapiMethods::containsLocalKey(const Args& args) {
   const auto form = keyForm(args);
   if (!form) return refused();
-  if (!checkTimeout(store_, form->key, domainText(form->bGlobal))) return refused();
-  return ScriptValue::makeBool(storeContainsKey(store_, {form->key, form->bGlobal, Scope::Local}));
+  if (!checkTimeout(page_, form->key, domainText(form->bGlobal))) return refused();
+  return ScriptValue::makeBool(storeContainsKey(page_, {form->key, form->bGlobal, Scope::Local}));
 }
 
 ScriptValue NpapiMethods::getPluginLastErr(const Args& args) {
@@ -319,7 +324,7 @@ bool NpapiMethods::openWendmark(const Args& args, ScriptValue& result) {
   std::optional<std::string> command;
   if (args.size() == 2) {
     command = untilNul(args[1].stringValue);
-    storeSetItem(store_, {untilNul(args[0].stringValue), true, Scope::Local}, storedValue(*command),
+    storeSetItem(page_, {untilNul(args[0].stringValue), true, Scope::Local}, storedValue(*command),
                  kWendmarkLifetime);
   }
   result = ScriptValue::makeBool(ofc::openWendmark(process_.companion(), command));

@@ -15,6 +15,7 @@
 #include "script/site_lock.h"
 #include "store/item_ref.h"
 #include "store/item_value.h"
+#include "store/page_store.h"
 
 namespace ofc {
 
@@ -53,8 +54,11 @@ class NpapiMethods {
   // What calling the object itself answers.
   ScriptValue invokeDefault() const;
 
-  // The properties. DoMain reads as the integer 100; a string written to it replaces the current
-  // domain of the process (at most 259 bytes kept).
+  // The object's view of the store: the process's store and the object's own domain.
+  PageStore& page() { return page_; }
+
+  // The properties. DoMain reads as the integer 100; a string written to it replaces this
+  // object's domain (at most 259 bytes kept), whose stamp the object then keeps.
   ScriptValue DoMain() const;
   PropertyWrite setDoMain(const std::string& domain);
   // CallBackReady := a script object. The first assignment in the process shows the "Callback"
@@ -98,6 +102,7 @@ class NpapiMethods {
 
   ProcessState& process_;
   CacheStore& store_;
+  PageStore page_;
   SiteVerdict siteVerdict_;
 };
 

@@ -2,8 +2,9 @@
 
 namespace ofc {
 
-FailureWatch::FailureWatch(ProcessState& process)
+FailureWatch::FailureWatch(ProcessState& process, const PageStore& page)
     : process_(process),
+      page_(page),
       watching_(process.store().log().enabled(LogLevel::Error)),
       setsBefore_(watching_ ? process.lastError().setCount() : 0) {}
 
@@ -11,8 +12,7 @@ void FailureWatch::finish(const char* method, bool answeredFailure) {
   if (!watching_ || !answeredFailure) return;
   LastErrorText& lastError = process_.lastError();
   if (lastError.setCount() == setsBefore_ || !lastError.lastSetOnThisThread()) return;
-  CacheStore& store = process_.store();
-  store.log().methodFailed(store.currentDomain(), method, lastError.peekUtf8());
+  process_.store().log().methodFailed(page_.currentDomain(), method, lastError.peekUtf8());
 }
 
 bool isFailureAnswer(const ScriptValue& value) {

@@ -9,6 +9,7 @@
 #include "script/process_state.h"
 #include "script/script_value.h"
 #include "script/site_lock.h"
+#include "store/page_store.h"
 
 namespace ofc {
 
@@ -17,11 +18,13 @@ namespace ofc {
 // thread, are not the call's.)
 class FailureWatch {
  public:
-  explicit FailureWatch(ProcessState& process);
+  // page: the calling object's, whose domain the log line names.
+  FailureWatch(ProcessState& process, const PageStore& page);
   void finish(const char* method, bool answeredFailure);
 
  private:
   ProcessState& process_;
+  const PageStore& page_;
   const bool watching_;
   const uint64_t setsBefore_;
 };

@@ -3,7 +3,6 @@
 #include <sqlite3.h>
 
 #include "store/stamp_heartbeat.h"
-#include "store/sweep.h"
 
 namespace ofc {
 namespace {
@@ -21,28 +20,16 @@ std::string productFolder(const std::string& base, const char* leaf) {
   return withTrailingSeparator(base) + "Quorvane" + kPathSeparator + leaf + kPathSeparator;
 }
 
-const char* activationName(Activation how) {
-  switch (how) {
-    case Activation::WindowCreation:
-      return "window-created";
-    case Activation::RunPlugin:
-      return "RunPlugin";
-    case Activation::ScriptableObject:
-      return "scriptable-object";
-  }
-  return "";
-}
-
 }  // namespace
 
 std::string userStoreFolder(Folders& folders) {
   return productFolder(folders.appDataFolder(), "Plugin");
 }
 
-Lease::Lease(CacheStore& store, Connection* shared)
+Lease::Lease(CacheStore& store, Connection* shared, const std::string& domain)
     : store_(&store), connection_(shared ? shared : &owned_) {
   if (!shared && !owned_.open(store.databasePath())) {
-    store.log().storeOpenFailed(store.currentDomain(), owned_.errorMessage());
+    store.log().storeOpenFailed(domain, owned_.errorMessage());
   }
 }
 
@@ -61,23 +48,10 @@ CacheStore::CacheStore(const Flavour& flavour, const Platform& platform, Message
 
 CacheStore::~CacheStore() = default;
 
-HeartbeatHandle CacheStore::activateStore(const std::string& domain, Activation how,
-                                          const std::function<void()>& afterFolders) {
+void CacheStore::prepareFolders(Activation how) {
   if (how != Activation::RunPlugin) sqlite3_initialize();
   computeFolders(how != Activation::RunPlugin);
   log_.configure(storeFolder());
-  if (afterFolders) afterFolders();
-  log_.activated(untilNul(domain), activationName(how));
-  if (how == Activation::WindowCreation && domain.empty()) return nullptr;
-  setCurrentDomain(domain);
-  if (flavour_.sharedConnection) {
-    openSharedConnection();
-    if (connected()) runStartupSweep(*this);
-    return nullptr;
-  }
-  runStartupSweep(*this);
-  if (currentDomain().empty()) return nullptr;
-  return HeartbeatHandle(new StampHeartbeat(*this));
 }
 
 void CacheStore::setStoreFolderOverride(const std::string& folder) {
@@ -119,22 +93,11 @@ std::string CacheStore::companionFolder() const {
   return companionFolder_;
 }
 
-void CacheStore::setCurrentDomain(const std::string& domain) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  currentDomain_ = untilNul(domain);
-  if (currentDomain_.size() >= kNarrowBufferBytes) currentDomain_.resize(kNarrowBufferBytes - 1);
-}
-
-std::string CacheStore::currentDomain() const {
-  std::lock_guard<std::mutex> lock(mutex_);
-  return currentDomain_;
-}
-
 bool CacheStore::connected() const {
   return shared_.isOpen();
 }
 
-void CacheStore::openSharedConnection() {
+void CacheStore::openSharedConnection(const std::string& domain) {
   // Every scriptable object of the process works on this one connection; a later activation
   // reopens it (the paths may have been computed anew) without leaking the old handle.
   ++sharedUsers_;
@@ -142,7 +105,7 @@ void CacheStore::openSharedConnection() {
   if (shared_.open(databasePath())) return;
   const std::string message = shared_.errorMessage();
   platform_.errors->write(openFailedLine(message));
-  log_.storeOpenFailed(currentDomain(), message);
+  log_.storeOpenFailed(domain, message);
   sink_.showNotice(message, "tipO");
 }
 
@@ -150,7 +113,7 @@ void CacheStore::releaseSharedConnection() {
   if (sharedUsers_ > 0 && --sharedUsers_ > 0) return;
   sharedLost_ = false;
   shared_.close();
-  sqlite3_shutdown();
+  shutDownUnlessStamping();
 }
 
 void CacheStore::retainEngine() {
@@ -160,20 +123,63 @@ void CacheStore::retainEngine() {
 
 void CacheStore::releaseEngine() {
   std::lock_guard<std::mutex> lock(mutex_);
-  if (engineUsers_ > 0 && --engineUsers_ == 0) sqlite3_shutdown();
+  if (engineUsers_ > 0 && --engineUsers_ == 0) shutDownUnlessStamping();
 }
 
-Lease CacheStore::connect() {
-  if (flavour_.sharedConnection) {
+void CacheStore::shutDownUnlessStamping() {
+  // A page that is no plug-in object (the script host's, a test's) may still keep a stamp: the
+  // heartbeat's statements must never meet a shut-down SQLite.
+  if (!keepsAnyStamp()) sqlite3_shutdown();
+}
+
+Lease CacheStore::connect(const std::string& domain, ConnectionUse use) {
+  if (flavour_.sharedConnection && use == ConnectionUse::FlavourPolicy) {
     if (sharedLost_ && !shared_.isOpen() && shared_.open(databasePath())) sharedLost_ = false;
-    return Lease(*this, &shared_);
+    return Lease(*this, &shared_, domain);
   }
-  return Lease(*this, nullptr);
+  return Lease(*this, nullptr, domain);
 }
 
-void CacheStore::report(const StoreMessage& message) {
+std::unique_lock<std::mutex> CacheStore::takeTurn() {
+  return std::unique_lock<std::mutex>(turn_);
+}
+
+void CacheStore::keepStamp(const std::string& domain) {
+  std::lock_guard<std::mutex> lock(heartbeatMutex_);
+  if (!heartbeat_) heartbeat_.reset(new StampHeartbeat(*this));
+  heartbeat_->keep(domain);
+}
+
+void CacheStore::releaseStamp(const std::string& domain) {
+  HeartbeatHandle stopping;
+  {
+    std::lock_guard<std::mutex> lock(heartbeatMutex_);
+    if (!heartbeat_) return;
+    heartbeat_->release(domain);
+    if (heartbeat_->keepsNone()) stopping = std::move(heartbeat_);
+  }
+  // Stopped and joined outside the lock: the thread's pause ends at once and an attempt in
+  // progress takes no retry pause, so this returns promptly whatever another process holds.
+}
+
+bool CacheStore::keepsStamp(const std::string& domain) {
+  std::lock_guard<std::mutex> lock(heartbeatMutex_);
+  return heartbeat_ && heartbeat_->keeps(domain);
+}
+
+bool CacheStore::keepsAnyStamp() {
+  std::lock_guard<std::mutex> lock(heartbeatMutex_);
+  return heartbeat_ != nullptr;
+}
+
+StampHeartbeat* CacheStore::heartbeat() {
+  std::lock_guard<std::mutex> lock(heartbeatMutex_);
+  return heartbeat_.get();
+}
+
+void CacheStore::report(const StoreMessage& message, bool quiet) {
   if (flavour_.isNpapi()) {
-    if (message.npapi) sink_.showNotice(message.npapi, message.caption);
+    if (message.npapi && !quiet) sink_.showNotice(message.npapi, message.caption);
   } else if (message.activeX) {
     sink_.setLastError(message.activeX);
   }

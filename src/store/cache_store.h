@@ -1,10 +1,11 @@
-// The process-wide store: where ofcache.db lives, the current domain, the connection policy of
-// the flavour, and where failures are reported. One CacheStore stands for one loaded plug-in
-// library; every control or scriptable object of the process shares it.
+// The process-wide store: where ofcache.db lives, the connection policy of the flavour, where
+// failures are reported, the turns that the threads of the process take on the file, and the
+// stamp heartbeat. One CacheStore stands for one loaded plug-in library; every control or
+// scriptable object of the process shares it, each through a PageStore (page_store.h) that holds
+// its own domain.
 //
-// Thread-safety: the folders and the current domain may be read from any thread (the stamp
-// heartbeat reads them) while the page thread activates; the shared NPAPI connection belongs to
-// the page thread.
+// Thread-safety: the folders may be read from any thread (the stamp heartbeat reads them) while
+// the page thread activates; the shared NPAPI connection belongs to the page thread.
 #pragma once
 
 #include <functional>
@@ -12,6 +13,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/platform.h"
 #include "store/connection.h"
@@ -23,6 +25,7 @@
 namespace ofc {
 
 class CacheStore;
+class PageStore;
 class StampHeartbeat;
 
 // The store folder of the plug-ins: "<application data>\Quorvane\Plugin\" with the platform's
@@ -34,6 +37,10 @@ struct StampHeartbeatDeleter {
   void operator()(StampHeartbeat* heartbeat) const;
 };
 using HeartbeatHandle = std::unique_ptr<StampHeartbeat, StampHeartbeatDeleter>;
+
+// Which connection a lease takes: the flavour's (a connection of its own for ActiveX, the shared
+// one for NPAPI), or one of its own whatever the flavour (a background thread's).
+enum class ConnectionUse { FlavourPolicy, OwnConnection };
 
 // The connection one step of an operation works on: a connection of its own (ActiveX) or the
 // shared one (NPAPI). ok() is false when it could not be opened or, NPAPI, when the shared
@@ -52,7 +59,7 @@ class Lease {
 
  private:
   friend class CacheStore;
-  Lease(CacheStore& store, Connection* shared);
+  Lease(CacheStore& store, Connection* shared, const std::string& domain);
 
   CacheStore* store_;
   Connection owned_;
@@ -77,12 +84,11 @@ class CacheStore {
   const Flavour& flavour() const { return flavour_; }
   const Platform& platform() const { return platform_; }
 
-  // Prepares the store for a control or scriptable object: folders, the current domain, (NPAPI)
-  // the shared connection, the start-up sweep. afterFolders runs once the folders are known and
-  // before the domain is taken (window creation resets the update state there). ActiveX: returns
-  // the heartbeat that keeps a non-empty domain's stamp fresh, for the control to own.
-  HeartbeatHandle activateStore(const std::string& domain, Activation how,
-                                const std::function<void()>& afterFolders = {});
+  // The process-wide steps of an activation (PageStore::activate runs them): SQLite initialised
+  // (but by RunPlugin), the folders computed, the log configured.
+  void prepareFolders(Activation how);
+  // NPAPI: a scriptable object opens, or reopens, the shared connection (domain: for the log).
+  void openSharedConnection(const std::string& domain);
 
   // Puts the store folder in a fixed place instead of the user's application-data folder.
   void setStoreFolderOverride(const std::string& folder);
@@ -93,10 +99,6 @@ class CacheStore {
   std::string locateStoreFolder() const;
   std::string databasePath() const;
   std::string companionFolder() const;
-
-  // Narrow text, at most 259 bytes: longer text is cut at that length.
-  void setCurrentDomain(const std::string& domain);
-  std::string currentDomain() const;
 
   // NPAPI: whether the shared connection is open (the connected flag).
   bool connected() const;
@@ -110,13 +112,30 @@ class CacheStore {
 
   // NPAPI: the shared connection; one that a failed reopen closed (an I/O fault) is opened again
   // first, so that the object works again once the fault clears. A connection that never opened
-  // at activation stays closed.
-  Lease connect();
+  // at activation stays closed. ActiveX, or OwnConnection: a connection of the lease's own.
+  // domain: the page's, for the log.
+  Lease connect(const std::string& domain, ConnectionUse use = ConnectionUse::FlavourPolicy);
+
+  // One attempt at a time on the file from the threads of this process: an attempt holds the
+  // turn while it runs (never during a retry pause), so the process's own threads never meet each
+  // other's lock as another process's and never pause for it.
+  std::unique_lock<std::mutex> takeTurn();
+
+  // The stamp heartbeat keeps a domain's stamp fresh while any page of it keeps it. The first
+  // keeper starts the heartbeat's thread; when the last keeper of the last domain lets go, the
+  // thread is stopped (its pauses end at once) and joined.
+  void keepStamp(const std::string& domain);
+  void releaseStamp(const std::string& domain);
+  bool keepsStamp(const std::string& domain);
+  bool keepsAnyStamp();
+  // The running heartbeat, or null while no domain is kept.
+  StampHeartbeat* heartbeat();
 
   // The process's diagnostic log, configured from the store folder at each activation.
   DiagnosticLog& log() { return log_; }
 
-  void report(const StoreMessage& message);
+  // quiet: no message box (a background thread's report).
+  void report(const StoreMessage& message, bool quiet = false);
   // ActiveX: a SQLite error message becomes the last-error text.
   void reportSqliteError(const std::string& message);
 
@@ -124,7 +143,7 @@ class CacheStore {
   friend class Lease;  // a failed reopen marks the shared connection lost
 
   void computeFolders(bool withCompanion);
-  void openSharedConnection();
+  void shutDownUnlessStamping();
 
   const Flavour flavour_;
   const Platform platform_;
@@ -136,7 +155,10 @@ class CacheStore {
   std::string storeFolder_;
   std::string databasePath_;
   std::string companionFolder_;
-  std::string currentDomain_;
+
+  std::mutex turn_;
+  std::mutex heartbeatMutex_;
+  HeartbeatHandle heartbeat_;  // guarded by heartbeatMutex_
 
   int engineUsers_ = 0;  // guarded by mutex_
   Connection shared_;

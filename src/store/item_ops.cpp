@@ -12,11 +12,11 @@
 namespace ofc {
 namespace {
 
-bool storeUnavailable(CacheStore& store) {
+bool storeUnavailable(PageStore& store) {
   return store.flavour().sharedConnection && !store.connect().ok();
 }
 
-std::string nowText(CacheStore& store) {
+std::string nowText(PageStore& store) {
   return formatStamp(store.platform().clock->now());
 }
 
@@ -107,7 +107,7 @@ int readValue(Connection& connection, const Flavour& flavour, const ItemRef& ite
 
 }  // namespace
 
-RowState uniqueCheck(CacheStore& store, const ItemRef& item) {
+RowState uniqueCheck(PageStore& store, const ItemRef& item) {
   Lease lease = store.connect();
   if (!lease.ok()) {
     store.reportSqliteError(lease.openError());
@@ -120,7 +120,7 @@ RowState uniqueCheck(CacheStore& store, const ItemRef& item) {
   return state;
 }
 
-long long getParent(CacheStore& store, const ItemRef& item) {
+long long getParent(PageStore& store, const ItemRef& item) {
   Lease lease = store.connect();
   if (!lease.ok()) return 0;
   Rows rows;
@@ -134,7 +134,7 @@ long long getParent(CacheStore& store, const ItemRef& item) {
   return firstInteger(rows, 0);
 }
 
-bool storeSetItem(CacheStore& store, const ItemRef& item, const ItemValue& value,
+bool storeSetItem(PageStore& store, const ItemRef& item, const ItemValue& value,
                   long long lSecond) {
   if (storeUnavailable(store)) return false;
   const std::string timeout = timeoutText(store.platform().clock->now(), lSecond);
@@ -184,7 +184,7 @@ bool storeSetItem(CacheStore& store, const ItemRef& item, const ItemValue& value
   return true;
 }
 
-ItemValue storeGetItem(CacheStore& store, const ItemRef& item) {
+ItemValue storeGetItem(PageStore& store, const ItemRef& item) {
   Lease lease = store.connect();
   if (storeUnavailable(store) || !lease.ok()) {
     store.report(messages::kNotFound);
@@ -207,7 +207,7 @@ ItemValue storeGetItem(CacheStore& store, const ItemRef& item) {
   return std::move(*value);
 }
 
-bool deleteWithPieces(CacheStore& store, Lease& lease, long long id, const std::string& rowDelete) {
+bool deleteWithPieces(PageStore& store, Lease& lease, long long id, const std::string& rowDelete) {
   return transactionWithRetry(store, lease, [&](Connection& connection, std::string& error) {
            if (id != 0) {
              const int rc = step(connection, sql::deletePieces(id), error);
@@ -217,7 +217,7 @@ bool deleteWithPieces(CacheStore& store, Lease& lease, long long id, const std::
          }) == RetryOutcome::Done;
 }
 
-bool storeRemoveItem(CacheStore& store, const ItemRef& item) {
+bool storeRemoveItem(PageStore& store, const ItemRef& item) {
   if (storeUnavailable(store)) return false;
   const std::string domain = store.currentDomain();
   const int scope = issession(item.scope);
@@ -234,11 +234,11 @@ bool storeRemoveItem(CacheStore& store, const ItemRef& item) {
          }) == RetryOutcome::Done;
 }
 
-bool storeContainsKey(CacheStore& store, const ItemRef& item) {
+bool storeContainsKey(PageStore& store, const ItemRef& item) {
   return getParent(store, item) != 0;
 }
 
-bool storeClear(CacheStore& store, bool bGlobal, Scope scope) {
+bool storeClear(PageStore& store, bool bGlobal, Scope scope) {
   if (storeUnavailable(store)) return false;
   const std::string domain = store.currentDomain();
   const int flag = issession(scope);
@@ -256,14 +256,14 @@ bool storeClear(CacheStore& store, bool bGlobal, Scope scope) {
          }) == RetryOutcome::Done;
 }
 
-bool checkTimeout(CacheStore& store, const std::string& key, const std::string& domainText) {
+bool checkTimeout(PageStore& store, const std::string& key, const std::string& domainText) {
   if (storeUnavailable(store)) return false;
   Lease lease = store.connect();
   if (!lease.ok()) return false;
   return checkTimeout(store, lease, key, domainText);
 }
 
-bool checkTimeout(CacheStore& store, Lease& lease, const std::string& key,
+bool checkTimeout(PageStore& store, Lease& lease, const std::string& key,
                   const std::string& domainText) {
   Rows rows;
   if (retriedQuery(store, lease, sql::selectTimeout(key, domainText), rows) != RetryOutcome::Done)

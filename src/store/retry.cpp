@@ -21,7 +21,7 @@ bool isLockError(int rc) {
   return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
 }
 
-RetryOutcome retryLoop(CacheStore& store, Lease& lease, const Attempt& attempt, FailureLog log,
+RetryOutcome retryLoop(PageStore& store, Lease& lease, const Attempt& attempt, FailureLog log,
                        std::string* lastError) {
   const Flavour& flavour = store.flavour();
   Clock& clock = *store.platform().clock;
@@ -35,7 +35,11 @@ RetryOutcome retryLoop(CacheStore& store, Lease& lease, const Attempt& attempt, 
     if (!lease.ok()) {
       error = lease.openError();
     } else {
-      const int rc = attempt(lease.connection(), error);
+      int rc = SQLITE_OK;
+      {
+        const std::unique_lock<std::mutex> turn = store.cache().takeTurn();
+        rc = attempt(lease.connection(), error);
+      }
       if (rc == SQLITE_OK) return RetryOutcome::Done;
       if (rc == kGiveUp) {
         if (lastError) *lastError = error;
@@ -51,17 +55,18 @@ RetryOutcome retryLoop(CacheStore& store, Lease& lease, const Attempt& attempt, 
     const unsigned delay = clock.random() % 100 + 100;
     waited += delay;
     if (waited > flavour.retryBudgetMs) return ranOut(attempts, waited - delay, error);
-    clock.sleepMs(delay);
+    // A background page that is stopping abandons its work quietly.
+    if (!store.pause(delay)) return RetryOutcome::GaveUp;
     if (attempts >= kMaxAttempts) return ranOut(attempts, waited, error);
   }
 }
 
-bool execWithRetry(CacheStore& store, const std::string& sql) {
+bool execWithRetry(PageStore& store, const std::string& sql) {
   Lease lease = store.connect();
   return execWithRetry(store, lease, sql);
 }
 
-bool execWithRetry(CacheStore& store, Lease& lease, const std::string& sql) {
+bool execWithRetry(PageStore& store, Lease& lease, const std::string& sql) {
   return transactionWithRetry(store, lease, [&sql](Connection& connection, std::string& error) {
            const int rc = connection.exec(sql);
            if (rc != SQLITE_OK) error = connection.errorMessage();
@@ -69,7 +74,7 @@ bool execWithRetry(CacheStore& store, Lease& lease, const std::string& sql) {
          }) == RetryOutcome::Done;
 }
 
-RetryOutcome transactionWithRetry(CacheStore& store, Lease& lease, const Attempt& body) {
+RetryOutcome transactionWithRetry(PageStore& store, Lease& lease, const Attempt& body) {
   std::string lastError;
   // A commit that finds readers on the file keeps its claim on the lock, which lets no new
   // reader in, and is tried again on its own after the pause: the readers it met are gone by
@@ -102,7 +107,7 @@ RetryOutcome transactionWithRetry(CacheStore& store, Lease& lease, const Attempt
   return outcome;
 }
 
-RetryOutcome readWithRetry(CacheStore& store, Lease& lease, RetryOn when, const Attempt& body) {
+RetryOutcome readWithRetry(PageStore& store, Lease& lease, RetryOn when, const Attempt& body) {
   return retryLoop(
       store, lease,
       [&body, when](Connection& connection, std::string& error) {
@@ -117,7 +122,7 @@ RetryOutcome readWithRetry(CacheStore& store, Lease& lease, RetryOn when, const 
       FailureLog::Quiet);
 }
 
-RetryOutcome retriedQuery(CacheStore& store, Lease& lease, const std::string& sql, Rows& rows,
+RetryOutcome retriedQuery(PageStore& store, Lease& lease, const std::string& sql, Rows& rows,
                           RetryOn when) {
   return retryLoop(
       store, lease,
@@ -129,7 +134,7 @@ RetryOutcome retriedQuery(CacheStore& store, Lease& lease, const std::string& sq
       FailureLog::Quiet);
 }
 
-RowState queryRowState(CacheStore& store, Lease& lease, const std::string& sql) {
+RowState queryRowState(PageStore& store, Lease& lease, const std::string& sql) {
   Rows rows;
   if (retriedQuery(store, lease, sql, rows) != RetryOutcome::Done) return RowState::Failed;
   return rows.empty() ? RowState::Absent : RowState::Present;

@@ -213,12 +213,12 @@ std::string stampUpdate(const std::string& now, const std::string& domain) {
 }
 
 std::string domainItems(const std::string& domain) {
-  return formatSql("select id,key,issession from offline_cache where domain='%s'",
+  return formatSql("select id,key,issession,timeout from offline_cache where domain='%s'",
                    sqlQuote(domain).c_str());
 }
 
 std::string noDomainItems() {
-  return "select id,key,issession from offline_cache where domain=''";
+  return "select id,key,issession,timeout from offline_cache where domain=''";
 }
 
 std::string deleteById(long long id) {

@@ -6,6 +6,8 @@
 #include "store/item_ref.h"
 #include "store/retry.h"
 #include "store/statements.h"
+#include "store/store_messages.h"
+#include "store/timeout_text.h"
 
 namespace ofc {
 namespace {
@@ -14,12 +16,24 @@ struct ItemRow {
   long long id;
   std::string key;
   int issession;
+  std::string timeout;
 };
 
 ItemRow itemRow(const Row& row) {
   return ItemRow{!row.empty() ? toInteger(row[0]) : 0,
                  row.size() > 1 ? row[1].value_or(std::string()) : std::string(),
-                 row.size() > 2 ? static_cast<int>(toInteger(row[2])) : 0};
+                 row.size() > 2 ? static_cast<int>(toInteger(row[2])) : 0,
+                 row.size() > 3 ? row[3].value_or(std::string()) : std::string()};
+}
+
+// The expiry check of a listed local item, judged from the listing as checkTimeout judges the
+// row it reads: alive stays; expired is reported as checkTimeout reports it, and goes. One query
+// for the whole listing instead of one per item.
+bool isLiveLocal(PageStore& store, const ItemRow& item, const std::string& now) {
+  if (item.issession == issession(Scope::Session)) return false;
+  if (isAlive(store.flavour(), now, item.timeout)) return true;
+  store.report(messages::kExpired);
+  return false;
 }
 
 void countDeleted(SweptItems* swept, int issessionFlag) {
@@ -44,7 +58,9 @@ int minutesApart(const LocalTime& a, const LocalTime& b) {
   return kHourOrMoreMinutes;
 }
 
-StampState readStampState(CacheStore& store, Lease& lease) {
+StampState readStampState(PageStore& store, Lease& lease) {
+  // A page of this process keeps the stamp fresh, whether or not its first write has landed.
+  if (store.cache().keepsStamp(store.currentDomain())) return StampState::Fresh;
   if (!lease.ok()) return StampState::Stale;
   Rows rows;
   const RetryOutcome read =
@@ -63,7 +79,7 @@ StampState readStampState(CacheStore& store, Lease& lease) {
   return minutesApart(stampTime, now) < kStaleMinutes ? StampState::Fresh : StampState::Stale;
 }
 
-bool sweepDomain(CacheStore& store, Lease& lease, SweptItems* swept) {
+bool sweepDomain(PageStore& store, Lease& lease, SweptItems* swept) {
   const bool npapi = store.flavour().isNpapi();
   const std::string domain = store.currentDomain();
   Rows rows;
@@ -74,11 +90,11 @@ bool sweepDomain(CacheStore& store, Lease& lease, SweptItems* swept) {
     return false;
   }
   bool keptLive = false;
+  const std::string now = formatStamp(store.platform().clock->now());
   for (const Row& row : rows) {
     const ItemRow item = itemRow(row);
     if (npapi && item.id == 0) return false;
-    if (item.issession != issession(Scope::Session) &&
-        checkTimeout(store, lease, item.key, domain)) {
+    if (isLiveLocal(store, item, now)) {
       keptLive = true;
       continue;
     }
@@ -89,18 +105,16 @@ bool sweepDomain(CacheStore& store, Lease& lease, SweptItems* swept) {
   return !(npapi && keptLive);
 }
 
-void sweepNoDomainItems(CacheStore& store, Lease& lease, SweptItems* swept) {
+void sweepNoDomainItems(PageStore& store, Lease& lease, SweptItems* swept) {
   const bool npapi = store.flavour().isNpapi();
   Rows rows;
   if (!lease.ok() || retriedQuery(store, lease, sql::noDomainItems(), rows) != RetryOutcome::Done)
     return;
+  const std::string now = formatStamp(store.platform().clock->now());
   for (const Row& row : rows) {
     const ItemRow item = itemRow(row);
     if (npapi && item.id == 0) return;
-    if (item.issession != issession(Scope::Session) &&
-        checkTimeout(store, lease, item.key, std::string())) {
-      continue;
-    }
+    if (isLiveLocal(store, item, now)) continue;
     if (deleteWithPieces(
             store, lease, item.id,
             npapi ? sql::deleteNoDomainItem(item.key, item.issession) : sql::deleteById(item.id))) {
@@ -109,7 +123,7 @@ void sweepNoDomainItems(CacheStore& store, Lease& lease, SweptItems* swept) {
   }
 }
 
-void runStartupSweep(CacheStore& store) {
+void runStartupSweep(PageStore& store) {
   // One connection for the whole sweep: a domain with thousands of live local items costs one
   // open, not one per item, on the page's thread.
   Lease lease = store.connect();
@@ -121,11 +135,13 @@ void runStartupSweep(CacheStore& store) {
   Rows rows;
   const bool counted = lease.ok() && retriedQuery(store, lease, sql::stampCount(), rows,
                                                   RetryOn::Lock) == RetryOutcome::Done;
+  // A domain this process keeps counts as a stamp, written or not yet.
+  const bool noStampLeft = counted && rows.empty() && !store.cache().keepsAnyStamp();
   SweptItems noDomainItems;
-  if (counted && rows.empty()) sweepNoDomainItems(store, lease, &noDomainItems);
+  if (noStampLeft) sweepNoDomainItems(store, lease, &noDomainItems);
   if (store.log().enabled(LogLevel::Info)) {
     store.log().swept(store.currentDomain(),
-                      {domainItems.session, domainItems.expiredLocal, counted && rows.empty(),
+                      {domainItems.session, domainItems.expiredLocal, noStampLeft,
                        noDomainItems.session, noDomainItems.expiredLocal});
   }
 }

@@ -5,14 +5,14 @@
 #pragma once
 
 #include "platform/local_time.h"
-#include "store/cache_store.h"
+#include "store/page_store.h"
 
 namespace ofc {
 
 constexpr int kStaleMinutes = 7;
 constexpr int kHourOrMoreMinutes = 88;
 
-void runStartupSweep(CacheStore& store);
+void runStartupSweep(PageStore& store);
 
 enum class StampState {
   Fresh,    // present and less than 7 minutes old, or in the future
@@ -22,7 +22,7 @@ enum class StampState {
 
 // The current domain's stamp. A stamp text that is not a date and time counts as stale, so the
 // sweep clears it away.
-StampState readStampState(CacheStore& store, Lease& lease);
+StampState readStampState(PageStore& store, Lease& lease);
 
 // The whole minutes between a and b when they are less than an hour apart; 88 otherwise.
 int minutesApart(const LocalTime& a, const LocalTime& b);
@@ -36,8 +36,8 @@ struct SweptItems {
   int expiredLocal = 0;
 };
 
-bool sweepDomain(CacheStore& store, Lease& lease, SweptItems* swept = nullptr);
+bool sweepDomain(PageStore& store, Lease& lease, SweptItems* swept = nullptr);
 
-void sweepNoDomainItems(CacheStore& store, Lease& lease, SweptItems* swept = nullptr);
+void sweepNoDomainItems(PageStore& store, Lease& lease, SweptItems* swept = nullptr);
 
 }  // namespace ofc

@@ -26,14 +26,14 @@ class MessengerHost {
       control_ = std::make_unique<ControlMethods>(p_.process());
       control_->onWindowCreated();
     }
-    std::filesystem::create_directories(std::filesystem::u8path(p_.store().companionFolder()));
+    std::filesystem::create_directories(std::filesystem::u8path(p_.cacheStore().companionFolder()));
   }
 
   TestProcess& p() { return p_; }
 
   void mainIni(const char* key, const std::string& value) {
     ASSERT_TRUE(p_.process().platform().ini->writeString(
-        "Config", key, value, p_.store().companionFolder() + "main.ini"));
+        "Config", key, value, p_.cacheStore().companionFolder() + "main.ini"));
   }
 
   // sendMsgToWendtalk through the flavour's method set.

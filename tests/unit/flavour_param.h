@@ -10,6 +10,7 @@
 #include <string>
 
 #include "store/flavour.h"
+#include "store/stamp_heartbeat.h"
 #include "test_support.h"
 
 namespace ofc {
@@ -24,14 +25,15 @@ inline std::string flavourName(const ::testing::TestParamInfo<Flavour>& info) {
   return info.param.isNpapi() ? "Npapi" : "ActiveX";
 }
 
-// Activates the store as the flavour's binding does when a control window or a scriptable
-// object is created with this domain. The ActiveX stamp heartbeat that comes with a domain is
-// stopped again at once (after its first stamp write), so no thread of the store runs beside the
-// test's own statements.
+// Activates the test's page as the flavour's binding does when a control window or a scriptable
+// object is created with this domain. The stamp heartbeat that comes with a domain has written
+// its first stamp on return, and then idles for its period, so no thread of the store writes
+// beside the test's own statements.
 template <class P>
 void activate(P& p, const std::string& domain) {
-  p.store().activateStore(domain, p.process().flavour().isNpapi() ? Activation::ScriptableObject
-                                                                  : Activation::WindowCreation);
+  p.store().activate(domain, p.process().flavour().isNpapi() ? Activation::ScriptableObject
+                                                             : Activation::WindowCreation);
+  if (StampHeartbeat* heartbeat = p.process().store().heartbeat()) heartbeat->runCycleNow();
 }
 
 // P is TestProcess or another holder of a ProcessState and its RecordingNotices.

@@ -239,8 +239,11 @@ TEST_F(HostProcessTest, HeartbeatDirectiveWaitsForTheNextStampWrite) {
   EXPECT_EQ(host.call(R"(["#heartbeat"])")["result"], 2);
   EXPECT_EQ(stamp(), "example.com 2024-03-01 00:02:30");
 
+  // The plug-in keeps its domain's stamp too; an object without a domain keeps none.
   HostProcess npapi(run({"--flavour", "npapi", "--domain", "example.com"}));
-  EXPECT_EQ(npapi.call(R"(["#heartbeat"])")["ok"], false);
+  EXPECT_EQ(npapi.call(R"(["#heartbeat"])")["result"], 1);
+  HostProcess noDomain(run({"--flavour", "npapi"}));
+  EXPECT_EQ(noDomain.call(R"(["#heartbeat"])")["ok"], false);
 }
 
 TEST_F(HostProcessTest, WithoutAWindowTheControlHasNoStore) {

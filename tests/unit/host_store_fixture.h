@@ -42,7 +42,7 @@ class HostStoreTest : public CodePage936Test {
  protected:
   void SetUp() override {
     CodePage936Test::SetUp();
-    p_.store().activateStore("", Activation::ScriptableObject);
+    p_.store().activate("", Activation::ScriptableObject);
     put("", {"g", true, Scope::Session}, "global");
     put("", {"long", true, Scope::Local}, longValue(), 0);
     put("a.com", {"k1", false, Scope::Session}, "v1");
@@ -55,8 +55,9 @@ class HostStoreTest : public CodePage936Test {
 
   void put(const std::string& domain, const ItemRef& item, const ItemValue& value,
            long long lSecond = -1) {
-    p_.store().setCurrentDomain(domain);
-    ASSERT_TRUE(storeSetItem(p_.store(), item, value, lSecond)) << item.key;
+    PageStore page(p_.cacheStore());  // a page of that domain, as if opened elsewhere
+    page.setCurrentDomain(domain);
+    ASSERT_TRUE(storeSetItem(page, item, value, lSecond)) << item.key;
   }
 
   // Runs statements on a connection of the test's own, as another program writing the file.

@@ -150,8 +150,8 @@ TEST_F(HostListTest, ValuesBeingRewrittenAreListedWhole) {
   // a listing is never kept out past its lock budget (an outcome the store's rules allow, which
   // would make the test measure the machine); a write that gives up meanwhile is no matter here.
   TestProcess writer(Flavour::npapi(), false);
-  writer.store().setStoreFolderOverride(storeFolder());
-  writer.store().activateStore("a.com", Activation::ScriptableObject);
+  writer.cacheStore().setStoreFolderOverride(storeFolder());
+  writer.store().activate("a.com", Activation::ScriptableObject);
   for (int i = 0; i < kKeys; ++i) {
     ASSERT_TRUE(storeSetItem(writer.store(), {keyOf(i), false, Scope::Session}, values[0], -1));
   }

@@ -322,8 +322,10 @@ TEST_F(NpapiBindingTest, TheDocumentOriginDecidesOverTheLocation) {
     EXPECT_EQ(invoke(object, "setItem", {key.variant(), value.variant()}), c.stored) << c.location;
     EXPECT_EQ(invoke(object, "getPluginLastErr", {boolean(true)}), c.lastErr) << c.location;
     if (c.boundDomain) {
+      // The item was written before the call answered; the object's heartbeat may be writing.
       Connection store;
       ASSERT_TRUE(store.open(folder_.path() + "Quorvane/Plugin/ofcache.db"));
+      ASSERT_EQ(store.exec("pragma busy_timeout=5000"), 0);
       Rows rows;
       ASSERT_EQ(store.query("SELECT domain FROM offline_cache WHERE key='k'", rows), 0);
       ASSERT_EQ(rows.size(), 1u) << c.location;

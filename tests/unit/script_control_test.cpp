@@ -18,11 +18,10 @@ std::string utf8(const std::u16string& text) {
   return utf16ToUtf8(text);
 }
 
-// A control of a domain keeps its stamp fresh from a thread of its own, which writes at once.
-// Tests wait for that first write so that their own statements never meet its lock: the test
-// clock's pauses pass at once, so the retry loop would give up before the stamp write ends.
+// A control of a domain has the process's heartbeat keep its stamp fresh, which writes at once.
+// Tests wait for that first write so that their own statements never meet its lock.
 void waitForStamp(ControlMethods& control) {
-  if (StampHeartbeat* heartbeat = control.heartbeat()) heartbeat->waitForCycleAfter(0);
+  if (StampHeartbeat* heartbeat = control.heartbeat()) heartbeat->runCycleNow();
 }
 
 class ScriptControlTest : public ::testing::Test {
@@ -217,16 +216,19 @@ TEST_F(ScriptControlTest, WindowCreationResetsTheStateAndTakesANonEmptyDoMain) {
   second.onWindowCreated();
   waitForStamp(second);
   EXPECT_EQ(updateState(), 0);
-  EXPECT_EQ(p_.store().currentDomain(), "b.com");
+  EXPECT_EQ(second.page().currentDomain(), "b.com");
+  // Each control writes under its own domain, whichever activated last.
   EXPECT_EQ(control_.setItem(u"k", u"v", false), 1);
-  EXPECT_EQ(keys(), std::vector<std::string>{"k@b.com/1"});
+  EXPECT_EQ(second.setItem(u"k", u"v", false), 1);
+  EXPECT_EQ(keys(), (std::vector<std::string>{"k@a.com/1", "k@b.com/1"}));
 
-  // An empty DoMain resets the state too, but leaves the current domain alone.
+  // An empty DoMain resets the state too, and takes no domain.
   setUpdateState(3);
   ControlMethods third(p_.process());
   third.onWindowCreated();
   EXPECT_EQ(updateState(), 0);
-  EXPECT_EQ(p_.store().currentDomain(), "b.com");
+  EXPECT_EQ(third.page().currentDomain(), "");
+  EXPECT_EQ(second.page().currentDomain(), "b.com");
 }
 
 TEST_F(ScriptControlTest, FirstRunPluginWinsAndDoesNotResetTheState) {
@@ -236,7 +238,7 @@ TEST_F(ScriptControlTest, FirstRunPluginWinsAndDoesNotResetTheState) {
   waitForStamp(control);
   EXPECT_EQ(control.RunPlugin(u"y.com"), kAutomationTrue);
   EXPECT_EQ(control.DoMain(), u"x.com");
-  EXPECT_EQ(p_.store().currentDomain(), "x.com");
+  EXPECT_EQ(control.page().currentDomain(), "x.com");
   EXPECT_EQ(updateState(), 4);
   EXPECT_EQ(control.setItem(u"k", u"v", false), 1);
   EXPECT_EQ(keys(), std::vector<std::string>{"k@x.com/1"});
@@ -244,7 +246,8 @@ TEST_F(ScriptControlTest, FirstRunPluginWinsAndDoesNotResetTheState) {
   // The first RunPlugin of another control takes its domain even when it is empty.
   ControlMethods other(p_.process());
   EXPECT_EQ(other.RunPlugin(u""), kAutomationTrue);
-  EXPECT_EQ(p_.store().currentDomain(), "");
+  EXPECT_EQ(other.page().currentDomain(), "");
+  EXPECT_EQ(control.page().currentDomain(), "x.com");
 }
 
 }  // namespace

@@ -114,7 +114,7 @@ class ControlPage : public Page {
   explicit ControlPage(TestProcess& p) : control_(p.process()) {
     control_.setDoMain(utf8ToUtf16(kDomain));
     control_.onWindowCreated();
-    if (StampHeartbeat* heartbeat = control_.heartbeat()) heartbeat->waitForCycleAfter(0);
+    if (StampHeartbeat* heartbeat = control_.heartbeat()) heartbeat->runCycleNow();
   }
   bool set(const std::string& key, const std::u16string& value, bool bGlobal,
            Scope scope) override {
@@ -143,7 +143,9 @@ class ControlPage : public Page {
 
 class ObjectPage : public Page {
  public:
-  explicit ObjectPage(TestProcess& p) : methods_(p.process(), kDomain) {}
+  explicit ObjectPage(TestProcess& p) : methods_(p.process(), kDomain) {
+    if (StampHeartbeat* heartbeat = p.cacheStore().heartbeat()) heartbeat->runCycleNow();
+  }
   bool set(const std::string& key, const std::u16string& value, bool bGlobal,
            Scope scope) override {
     NpapiMethods::Args args = {ScriptValue::makeString(key),
@@ -391,6 +393,7 @@ TEST_P(LosslessValuesTest, RowsOfAnOlderWriterReadAsTheyAlwaysDid) {
     }
   }
   CodePages& pages = systemCodePages();
+  p_->store().setCurrentDomain("a.com");
   for (size_t i = 0; i < olderValues.size(); ++i) {
     SCOPED_TRACE(i);
     const std::string key = "old" + std::to_string(i);

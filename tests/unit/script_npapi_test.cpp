@@ -211,14 +211,14 @@ TEST_F(ScriptNpapiTest, LastErrorIsReadAndClearedOnRequest) {
   EXPECT_EQ(call("getPluginLastErr", {B(true)}), "\"\"");
 }
 
-TEST_F(ScriptNpapiTest, DoMainReadsAs100AndWritingItMovesTheCurrentDomain) {
+TEST_F(ScriptNpapiTest, DoMainReadsAs100AndWritingItMovesTheObjectsDomain) {
   ScriptValue value;
   EXPECT_TRUE(methods_.getProperty("DoMain", value));
   EXPECT_EQ(describe(value), "int 100");
 
   ASSERT_EQ(call("setItem", {S("k"), S("a")}), "true");
   EXPECT_EQ(methods_.setProperty("DoMain", S("b.com")), PropertyWrite::Taken);
-  EXPECT_EQ(p_.store().currentDomain(), "b.com");
+  EXPECT_EQ(methods_.page().currentDomain(), "b.com");
   EXPECT_TRUE(methods_.getProperty("DoMain", value));
   EXPECT_EQ(describe(value), "int 100");
 
@@ -227,7 +227,7 @@ TEST_F(ScriptNpapiTest, DoMainReadsAs100AndWritingItMovesTheCurrentDomain) {
   EXPECT_EQ(rows(), (std::vector<std::string>{"k@a.com/1=a 2017-07-28 11:14:56",
                                               "k@b.com/1=b 2017-07-28 11:14:56"}));
   EXPECT_EQ(methods_.setProperty("DoMain", I(5)), PropertyWrite::Refused);
-  EXPECT_EQ(p_.store().currentDomain(), "b.com");
+  EXPECT_EQ(methods_.page().currentDomain(), "b.com");
 }
 
 TEST_F(ScriptNpapiTest, KeyLimitsCountUtf8AndAnsiBytes) {
@@ -288,7 +288,7 @@ TEST_F(ScriptNpapiTest, ValuesRoundTripThroughTheAnsiCodePage) {
 // returns its failure value.
 TEST(ScriptNpapiUnopenedTest, ItemMethodsFailWhenTheStoreDidNotOpen) {
   TestProcess p(Flavour::npapi());
-  p.store().setStoreFolderOverride(p.storeFolder() + "missing/");
+  p.cacheStore().setStoreFolderOverride(p.storeFolder() + "missing/");
   NpapiMethods methods(p.process(), "a.com");
   const std::vector<RecordedNotice> atStart = p.notices().take();
   ASSERT_EQ(atStart.size(), 1u);

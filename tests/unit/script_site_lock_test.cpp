@@ -91,7 +91,7 @@ TEST_F(ControlSiteLockTest, ARefusedPageGetsTheFailureValueOfEveryMember) {
   EXPECT_EQ(p_.desktop().takeNetBiosCommands().size(), 0u);
   EXPECT_EQ(p_.notices().take().size(), 0u);
   EXPECT_EQ(p_.column("select count(*) from offline_cache"), std::vector<std::string>{"0"});
-  EXPECT_EQ(p_.store().currentDomain(), "");
+  EXPECT_EQ(control_.page().currentDomain(), "");
 }
 
 // Pages the list allows, and a host that offers no page, work as without the lock.
@@ -146,7 +146,7 @@ TEST_F(ControlSiteLockTest, BoundDomainsBecomeThePagesHost) {
     control.setPageSiteSource([] { return PageSite::address("https://app.example.com/"); });
     control.setDoMain(utf8ToUtf16(c.domain));
     control.onWindowCreated();
-    if (StampHeartbeat* heartbeat = control.heartbeat()) heartbeat->waitForCycleAfter(0);
+    if (StampHeartbeat* heartbeat = control.heartbeat()) heartbeat->runCycleNow();
     EXPECT_EQ(utf16ToUtf8(control.DoMain()), c.stored);
     ASSERT_EQ(control.setItem(u"k", u"v", false), 1);
     EXPECT_EQ(p.column("select domain from offline_cache"), std::vector<std::string>{c.stored});
@@ -155,9 +155,9 @@ TEST_F(ControlSiteLockTest, BoundDomainsBecomeThePagesHost) {
   writeSiteLock(p_, "*.example.com", "1");
   placeOn(PageSite::address("https://app.example.com/"));
   EXPECT_EQ(control_.RunPlugin(u"other.org"), kAutomationTrue);
-  if (StampHeartbeat* heartbeat = control_.heartbeat()) heartbeat->waitForCycleAfter(0);
+  if (StampHeartbeat* heartbeat = control_.heartbeat()) heartbeat->runCycleNow();
   EXPECT_EQ(utf16ToUtf8(control_.DoMain()), "app.example.com");
-  EXPECT_EQ(p_.store().currentDomain(), "app.example.com");
+  EXPECT_EQ(control_.page().currentDomain(), "app.example.com");
 }
 
 // Arguments each NPAPI member takes.
@@ -175,7 +175,7 @@ TEST(NpapiSiteLockTest, ARefusedPageGetsFailureValuesWithoutBoxes) {
   TestProcess p(Flavour::npapi());
   writeSiteLock(p, "*.example.com");
   NpapiMethods object(p.process(), "a.com", [] { return PageSite::address("https://evil.net/"); });
-  EXPECT_FALSE(p.store().connected());
+  EXPECT_FALSE(p.cacheStore().connected());
   EXPECT_EQ(p.store().storeFolder(), "");
 
   for (const NpapiMember& member : npapiMembers()) {
@@ -203,7 +203,7 @@ TEST(NpapiSiteLockTest, ARefusedPageGetsFailureValuesWithoutBoxes) {
     }
   }
   EXPECT_EQ(object.setProperty("DoMain", ScriptValue::makeString("x.org")), PropertyWrite::Ignored);
-  EXPECT_EQ(p.store().currentDomain(), "");
+  EXPECT_EQ(object.page().currentDomain(), "");
   ScriptValue callback;
   callback.type = ScriptValue::Type::Object;
   EXPECT_EQ(object.setProperty("CallBackReady", callback), PropertyWrite::Ignored);
@@ -221,12 +221,12 @@ TEST(NpapiSiteLockTest, BoundDomainsFromParameterAndProperty) {
   writeSiteLock(p, "portal.example.cn", "1");
   NpapiMethods object(p.process(), "evil.net",
                       [] { return PageSite::address("http://portal.example.cn/"); });
-  EXPECT_EQ(p.store().currentDomain(), "portal.example.cn");
+  EXPECT_EQ(object.page().currentDomain(), "portal.example.cn");
   ASSERT_EQ(object.setProperty("DoMain", ScriptValue::makeString("example.cn")),
             PropertyWrite::Taken);
-  EXPECT_EQ(p.store().currentDomain(), "example.cn");
+  EXPECT_EQ(object.page().currentDomain(), "example.cn");
   ASSERT_EQ(object.setProperty("DoMain", ScriptValue::makeString("cn")), PropertyWrite::Taken);
-  EXPECT_EQ(p.store().currentDomain(), "portal.example.cn");
+  EXPECT_EQ(object.page().currentDomain(), "portal.example.cn");
   ScriptValue stored;
   ASSERT_TRUE(object.invoke("setItem", {ScriptValue::makeString("k"), ScriptValue::makeString("v")},
                             stored));

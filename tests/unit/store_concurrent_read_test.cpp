@@ -35,11 +35,11 @@ TEST_P(StoreConcurrentReadTest, ReadsDuringRewritesSeeOneWholeValue) {
   // Two processes on one file, whose lock retries really pause.
   TestProcess reader(GetParam(), true, true);
   TestProcess writer(GetParam(), false, true);
-  writer.store().setStoreFolderOverride(reader.storeFolder());
+  writer.cacheStore().setStoreFolderOverride(reader.storeFolder());
   const Activation how =
       GetParam().isNpapi() ? Activation::ScriptableObject : Activation::RunPlugin;
-  reader.store().activateStore(kDomain, how);
-  writer.store().activateStore(kDomain, how);
+  reader.store().activate(kDomain, how);
+  writer.store().activate(kDomain, how);
   ASSERT_TRUE(storeSetItem(writer.store(), {"k", false, Scope::Session}, values[0], -1));
   clearReports(reader);
 
@@ -70,8 +70,8 @@ TEST_P(StoreConcurrentReadTest, ReadsDuringRewritesSeeOneWholeValue) {
   EXPECT_EQ(wrong, 0) << "of " << reads << " reads";
   EXPECT_TRUE(nothingReported(reader));
   if (GetParam().isNpapi()) {
-    reader.store().releaseSharedConnection();
-    writer.store().releaseSharedConnection();
+    reader.cacheStore().releaseSharedConnection();
+    writer.cacheStore().releaseSharedConnection();
   }
 }
 

@@ -65,7 +65,7 @@ ScriptValue callNpapi(NpapiMethods& object, const char* name, const NpapiMethods
 void activate(ControlMethods& control) {
   control.setDoMain(u"a.com");
   control.onWindowCreated();
-  if (control.heartbeat()) control.heartbeat()->waitForCycleAfter(0);
+  if (control.heartbeat()) control.heartbeat()->runCycleNow();
 }
 
 ScriptValue text(const char* value) {
@@ -101,6 +101,8 @@ std::vector<Session> sessions() {
            callNpapi(first, "setItem", {text("two"), text("2")});
            callNpapi(first, "setItem", {text("g"), text("3"), ScriptValue::makeBool(true)});
          }
+         // The page closed and its stamp went stale.
+         p.clock().advance(7 * 60);
          NpapiMethods second(p.process(), "a.com");
        },
        {},

@@ -23,7 +23,7 @@ constexpr const char* kDomain = "a.com";
 // One operation with its result as text and what each flavour reports; null: nothing.
 struct FailureCase {
   const char* name;
-  std::function<std::string(CacheStore&)> run;
+  std::function<std::string(PageStore&)> run;
   std::string result;
   const char* activeXText;
   const char* npapiText;
@@ -47,30 +47,30 @@ TEST_P(StoreFailuresTest, DatabaseWithoutTablesFailsEveryOperation) {
 
   const std::vector<FailureCase> cases = {
       {"set",
-       [](CacheStore& s) {
+       [](PageStore& s) {
          return boolText(storeSetItem(s, {"k", false, Scope::Session}, "v", -1));
        },
        "false", "数据库锁定lock", "仍然lock", "uniqueCheck", true},
       {"get",
-       [](CacheStore& s) {
+       [](PageStore& s) {
          return storeGetItem(s, {"k", false, Scope::Session}).bytes;
        },
        "", "数据库锁定", "stilllock", "checkhasext", true},
       {"contains",
-       [](CacheStore& s) {
+       [](PageStore& s) {
          return boolText(storeContainsKey(s, {"k", false, Scope::Local}));
        },
        "false", "getParent lock", nullptr, nullptr, false},
       {"remove",
-       [](CacheStore& s) {
+       [](PageStore& s) {
          return boolText(storeRemoveItem(s, {"k", true, Scope::Local}));
        },
        "false", "no such table: offline_cache", nullptr, nullptr, true},
-      {"clear", [](CacheStore& s) { return boolText(storeClear(s, false, Scope::Session)); },
+      {"clear", [](PageStore& s) { return boolText(storeClear(s, false, Scope::Session)); },
        "false", nullptr, nullptr, nullptr, false},
       // A lookup that keeps failing counts the item as alive.
-      {"expiry check", [](CacheStore& s) { return boolText(checkTimeout(s, "k", kDomain)); },
-       "true", nullptr, nullptr, nullptr, true},
+      {"expiry check", [](PageStore& s) { return boolText(checkTimeout(s, "k", kDomain)); }, "true",
+       nullptr, nullptr, nullptr, true},
   };
   for (const FailureCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -120,7 +120,7 @@ TEST_P(StoreFailuresTest, FailedStatementWritesItsLineToStandardError) {
 TEST(StoreMissingFolderTest, ActiveXOperationsFailWithTheOpenError) {
   TestProcess p(Flavour::activeX());
   const std::string missing = p.storeFolder() + "missing/";
-  p.store().setStoreFolderOverride(missing);
+  p.cacheStore().setStoreFolderOverride(missing);
   activate(p, kDomain);
   const std::string openError = sqlite3_errstr(SQLITE_CANTOPEN);
 
@@ -148,7 +148,7 @@ TEST(StoreMissingFolderTest, ActiveXOperationsFailWithTheOpenError) {
 TEST(StoreMissingFolderTest, NpapiReportsTheFailedOpenOnceThenFailsQuietly) {
   TestProcess p(Flavour::npapi());
   const std::string missing = p.storeFolder() + "missing/";
-  p.store().setStoreFolderOverride(missing);
+  p.cacheStore().setStoreFolderOverride(missing);
   activate(p, kDomain);
 
   const std::vector<RecordedNotice> atActivation = p.notices().take();
@@ -158,7 +158,7 @@ TEST(StoreMissingFolderTest, NpapiReportsTheFailedOpenOnceThenFailsQuietly) {
   EXPECT_EQ(lastError(p), sqlite3_errstr(SQLITE_CANTOPEN));
   EXPECT_EQ(p.errors().take(),
             std::string("无法打开数据库: ") + sqlite3_errstr(SQLITE_CANTOPEN) + "\n");
-  EXPECT_FALSE(p.store().connected());
+  EXPECT_FALSE(p.cacheStore().connected());
 
   clearReports(p);
   EXPECT_FALSE(storeSetItem(p.store(), {"k", false, Scope::Session}, "v", -1));

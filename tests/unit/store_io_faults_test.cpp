@@ -54,7 +54,7 @@ Values storedValues(TestProcess& p) {
 }
 
 void seed(TestProcess& p) {
-  CacheStore& store = p.store();
+  PageStore& store = p.store();
   ASSERT_TRUE(storeSetItem(store, {"short", false, Scope::Session}, "old", kSessionLifetime));
   ASSERT_TRUE(storeSetItem(store, {"long", false, Scope::Session}, kOldLong, kSessionLifetime));
   ASSERT_TRUE(storeSetItem(store, {"local", false, Scope::Local}, "kept", 0));
@@ -62,7 +62,7 @@ void seed(TestProcess& p) {
 
 struct WriteCase {
   const char* name;
-  std::function<bool(CacheStore&)> write;
+  std::function<bool(PageStore&)> write;
   Values after;  // the items once the write took effect
   // What reports a failure: the last-error text (ActiveX) or the message box (NPAPI); "" when
   // the flavour stays silent.
@@ -88,28 +88,28 @@ std::vector<WriteCase> writeCases() {
   clearTexts.insert("");  // a listing that fails for anything but a lock ends the clear quietly
   return {
       {"set short",
-       [](CacheStore& s) {
+       [](PageStore& s) {
          return storeSetItem(s, {"short", false, Scope::Session}, "new", kSessionLifetime);
        },
        shortSet,
        setTexts,
        {"仍然lock", "更新操作失败"}},
       {"set long",
-       [](CacheStore& s) {
+       [](PageStore& s) {
          return storeSetItem(s, {"long", false, Scope::Session}, kNewLong, kSessionLifetime);
        },
        longSet,
        setTexts,
        {"仍然lock", "更新操作失败"}},
       {"remove",
-       [](CacheStore& s) {
+       [](PageStore& s) {
          return storeRemoveItem(s, {"long", false, Scope::Session});
        },
        removed,
        removeTexts,
        {""}},
       {"clear",
-       [](CacheStore& s) { return storeClear(s, false, Scope::Session); },
+       [](PageStore& s) { return storeClear(s, false, Scope::Session); },
        {{"local", "kept"}},
        clearTexts,
        {""}},
@@ -213,7 +213,7 @@ TEST_P(StoreIoFaultsTest, DamagedFileFailsEveryOperationCleanly) {
     TestProcess p(GetParam(), /*prepareDatabase=*/false);
     std::ofstream(p.databasePath(), std::ios::binary) << damaged.bytes;
     activate(p, kDomain);
-    CacheStore& store = p.store();
+    PageStore& store = p.store();
     const unsigned budget = GetParam().retryBudgetMs;
     const struct {
       const char* name;
@@ -272,7 +272,7 @@ TEST_P(StoreIoFaultsTest, ReadOnlyFolderReadsButRefusesWrites) {
   const Values before = storedValues(p);
   clearReports(p);
   vfs.refuseJournals(true);
-  CacheStore& store = p.store();
+  PageStore& store = p.store();
   EXPECT_EQ(storeGetItem(store, {"long", false, Scope::Session}), kOldLong);
   EXPECT_TRUE(storeContainsKey(store, {"short", false, Scope::Session}));
   EXPECT_TRUE(nothingReported(p));

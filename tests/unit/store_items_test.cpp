@@ -27,7 +27,7 @@ class StoreItemsTest : public ::testing::TestWithParam<Flavour> {
  protected:
   StoreItemsTest() : p_(GetParam()) { activate(p_, kDomain); }
 
-  CacheStore& store() { return p_.store(); }
+  PageStore& store() { return p_.store(); }
 
   // The single row of the item, for this key, domain and scope, as "column" texts.
   std::vector<std::string> rowColumn(const std::string& column, const std::string& key,

@@ -36,7 +36,7 @@ TEST_F(StoreReopenTest, NpapiReopensAfterAnErrorOtherThanLocked) {
   TestProcess p(Flavour::npapi(), /*prepareDatabase=*/false);
   std::ofstream(p.databasePath()).close();  // a file without tables
   activate(p, kDomain);
-  ASSERT_TRUE(p.store().connected());
+  ASSERT_TRUE(p.cacheStore().connected());
   replaceDatabase(p);
 
   // The first attempt fails on the old file (no such table); the second reads the new one.

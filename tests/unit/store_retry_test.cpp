@@ -143,7 +143,7 @@ TEST_P(StoreRetryTest, WriteSucceedsWhenTheLockIsReleasedInTime) {
 // without a reader only for moments. Every kind of write still gets through within a pause:
 // a commit that met a reader keeps new readers out, so the next attempt finds none.
 TEST_P(StoreRetryTest, WritesGetThroughReadersThatFollowEachOther) {
-  CacheStore& store = p_.store();
+  PageStore& store = p_.store();
   ASSERT_TRUE(storeSetItem(store, {"short", false, Scope::Session}, "old", -1));
   ASSERT_TRUE(storeSetItem(store, {"long", false, Scope::Session}, std::string(5000, 'o'), -1));
   struct Case {
@@ -215,7 +215,7 @@ TEST_P(StoreRetryTest, WritesGetThroughReadersThatFollowEachOther) {
 // A reader that stays past the budget: the write that waited to commit fails with its message
 // and lets the lock go, so the file is as before and the next write goes through.
 TEST_P(StoreRetryTest, CommitKeptOutPastTheBudgetLetsTheLockGo) {
-  CacheStore& store = p_.store();
+  PageStore& store = p_.store();
   ASSERT_TRUE(storeSetItem(store, {"k", false, Scope::Session}, "old", -1));
   Connection reader = p_.inspect();
   Rows rows;
@@ -239,7 +239,7 @@ TEST_P(StoreRetryTest, CommitKeptOutPastTheBudgetLetsTheLockGo) {
 // Every read waits out another connection's lock as the writes do: an item that is there the
 // whole time is found, never reported missing because its lookup met the lock.
 TEST_P(StoreRetryTest, ReadsWaitOutALockReleasedInTime) {
-  CacheStore& store = p_.store();
+  PageStore& store = p_.store();
   const std::string longValue(9000, 'L');
   ASSERT_TRUE(storeSetItem(store, {"short", false, Scope::Session}, "s", -1));
   ASSERT_TRUE(storeSetItem(store, {"long", false, Scope::Session}, longValue, -1));
@@ -299,7 +299,7 @@ TEST_P(StoreRetryTest, ReadsWaitOutALockReleasedInTime) {
 
 // A lock held past the budget ends a read with the flavour's message, never with a wrong value.
 TEST_P(StoreRetryTest, ReadsGiveUpWithTheirMessageWhenTheLockStays) {
-  CacheStore& store = p_.store();
+  PageStore& store = p_.store();
   ASSERT_TRUE(storeSetItem(store, {"k", false, Scope::Session}, std::string(300, 'v'), -1));
   Connection locker = p_.inspect();
   ASSERT_EQ(locker.exec("begin exclusive"), 0);
@@ -337,12 +337,12 @@ TEST_P(StoreRetryTest, ActivationUnderALockKeepsAFreshSession) {
     p.scriptedClock.onSleep = [&locker, released](size_t pauses) {
       if (released && pauses == 3) locker.exec("rollback");
     };
-    p.store().activateStore(
-        kDomain, GetParam().isNpapi() ? Activation::ScriptableObject : Activation::RunPlugin);
+    p.store().activate(kDomain,
+                       GetParam().isNpapi() ? Activation::ScriptableObject : Activation::RunPlugin);
     p.scriptedClock.onSleep = nullptr;
     locker.exec("rollback");
     EXPECT_EQ(p.column("select key from offline_cache"), std::vector<std::string>{"s"});
-    if (GetParam().isNpapi()) p.store().releaseSharedConnection();
+    if (GetParam().isNpapi()) p.cacheStore().releaseSharedConnection();
   }
 }
 
@@ -365,7 +365,7 @@ TEST_P(StoreRetryTest, WriteLockHeldThroughoutChangesNothing) {
     const char* npapiText;
     const char* caption;
   };
-  CacheStore& store = p_.store();
+  PageStore& store = p_.store();
   const std::vector<Case> cases = {
       {"update short to long",
        [&] {

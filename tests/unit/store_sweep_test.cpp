@@ -143,10 +143,9 @@ TEST_P(StoreSweepTest, StaleDomainLosesSessionAndExpiredItemsWithTheirPieces) {
   EXPECT_EQ(keys("b.com"), std::vector<std::string>{"elsewhere"});
   EXPECT_EQ(orphanPieces(), "0");
   EXPECT_EQ(p_.column("select count(*) from offline_cache_ext").at(0), "0");
-  // The NPAPI flavour keeps a stale stamp while a live local item holds the domain; the ActiveX
-  // flavour removes it and its heartbeat writes a fresh one at once.
-  const std::string stamp = GetParam().isNpapi() ? secondsFromNow(-600) : now();
-  EXPECT_EQ(stamps(), (std::vector<std::string>{"a.com " + stamp, "b.com " + now()}));
+  // The ActiveX flavour removes the stale stamp and the NPAPI flavour keeps it while a live local
+  // item holds the domain; either way the page's heartbeat then stamps it at once.
+  EXPECT_EQ(stamps(), (std::vector<std::string>{"a.com " + now(), "b.com " + now()}));
   // Each expired item met is reported as every expiry check reports it.
   EXPECT_TRUE(reported(p_, "操作超时……", "温馨提示"));
 }
@@ -166,11 +165,8 @@ TEST_P(StoreSweepTest, RemovingTheLastStampSweepsTheNoDomainItems) {
   EXPECT_EQ(keys(kDomain), std::vector<std::string>{});
   EXPECT_EQ(keys(""), std::vector<std::string>{"g-live"});
   EXPECT_EQ(orphanPieces(), "0");
-  // ActiveX: the stamp went and the heartbeat wrote a new one at once.
-  const std::vector<std::string> expectedStamps =
-      GetParam().isNpapi() ? std::vector<std::string>{}
-                           : std::vector<std::string>{std::string(kDomain) + " " + now()};
-  EXPECT_EQ(stamps(), expectedStamps);
+  // The stamp went and the page's heartbeat wrote a new one at once.
+  EXPECT_EQ(stamps(), std::vector<std::string>{std::string(kDomain) + " " + now()});
 }
 
 TEST_P(StoreSweepTest, NoDomainItemsStayWhileAnotherDomainIsStamped) {
@@ -199,19 +195,17 @@ TEST_P(StoreSweepTest, TwoProcessesSweepingTogetherAgree) {
   // Two processes on the same file, whose lock retries really pause.
   TestProcess first(GetParam(), false, true);
   TestProcess second(GetParam(), false, true);
-  HeartbeatHandle firstHeartbeat;
-  HeartbeatHandle secondHeartbeat;
   const Activation how =
       GetParam().isNpapi() ? Activation::ScriptableObject : Activation::RunPlugin;
   for (TestProcess* process : {&first, &second}) {
-    process->store().setStoreFolderOverride(p_.storeFolder());
+    process->cacheStore().setStoreFolderOverride(p_.storeFolder());
   }
-  std::thread other([&] { secondHeartbeat = second.store().activateStore(kDomain, how); });
-  firstHeartbeat = first.store().activateStore(kDomain, how);
+  std::thread other([&] { second.store().activate(kDomain, how); });
+  first.store().activate(kDomain, how);
   other.join();
-  // Their heartbeats finish their first stamp write and stop, so nothing writes while we look.
-  firstHeartbeat.reset();
-  secondHeartbeat.reset();
+  // Their pages close: the heartbeats stop, so nothing writes while we look.
+  first.openNewPage();
+  second.openNewPage();
 
   std::vector<std::string> live;
   for (int i = 1; i < 40; i += 2) live.push_back("l" + std::to_string(i));
@@ -220,8 +214,8 @@ TEST_P(StoreSweepTest, TwoProcessesSweepingTogetherAgree) {
   EXPECT_EQ(p_.column("select count(*) from offline_cache_ext").at(0), std::to_string(live.size()));
   EXPECT_EQ(orphanPieces(), "0");
   if (GetParam().isNpapi()) {
-    first.store().releaseSharedConnection();
-    second.store().releaseSharedConnection();
+    first.cacheStore().releaseSharedConnection();
+    second.cacheStore().releaseSharedConnection();
   }
 }
 

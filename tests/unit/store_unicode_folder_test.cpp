@@ -33,14 +33,14 @@ TEST_P(StoreUnicodeFolderTest, ChineseUserFolderHoldsTheStore) {
   platform.notices = &notices;
   platform.folders = &folders;
   ProcessState process(GetParam(), platform);
-  CacheStore& store = process.store();
+  PageStore store(process.store());
 
   const std::string storeFolder =
       folders.appData + kPathSeparator + "Quorvane" + kPathSeparator + "Plugin" + kPathSeparator;
   std::string error;
   ASSERT_TRUE(prepareDatabase(storeFolder, error)) << error;
-  store.activateStore("example.com",
-                      GetParam().isNpapi() ? Activation::ScriptableObject : Activation::RunPlugin);
+  store.activate("example.com",
+                 GetParam().isNpapi() ? Activation::ScriptableObject : Activation::RunPlugin);
   ASSERT_EQ(store.storeFolder(), storeFolder);
 
   // Writes succeed only on the prepared file: any other path would be a file without tables.

@@ -67,10 +67,16 @@ void TestProcess::setUp(const Flavour& flavour, bool prepare, Clock& clock) {
   desktop_.install(platform);
   process_ = std::make_unique<ProcessState>(flavour, platform);
   process_->store().setStoreFolderOverride(folder_.path());
+  page_ = std::make_unique<PageStore>(process_->store());
   if (prepare) {
     std::string error;
     if (!prepareDatabase(folder_.path(), error)) ADD_FAILURE() << error;
   }
+}
+
+void TestProcess::openNewPage() {
+  page_.reset();
+  page_ = std::make_unique<PageStore>(process_->store());
 }
 
 Connection TestProcess::inspect() const {
@@ -82,6 +88,8 @@ Connection TestProcess::inspect() const {
 std::vector<std::string> TestProcess::column(const std::string& sql) const {
   Connection connection = inspect();
   Rows rows;
+  // A look at the file in turn with the process's own threads (the stamp heartbeat).
+  const std::unique_lock<std::mutex> turn = process_->store().takeTurn();
   if (connection.query(sql, rows) != 0) ADD_FAILURE() << connection.errorMessage() << ": " << sql;
   std::vector<std::string> values;
   for (const Row& row : rows) values.push_back(row.at(0).value_or("<null>"));

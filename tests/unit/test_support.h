@@ -15,6 +15,7 @@
 #include "script/process_state.h"
 #include "store/connection.h"
 #include "store/item_value.h"
+#include "store/page_store.h"
 
 namespace ofc {
 
@@ -45,7 +46,7 @@ class FakeFolders : public Folders {
 };
 
 // One plug-in library's worth of state on a fake platform, with ofcache.db prepared in a
-// temporary store folder. The clock starts at 2017-07-28 11:14:56.
+// temporary store folder, and one page on it. The clock starts at 2017-07-28 11:14:56.
 class TestProcess {
  public:
   // realSleep: lock retries really pause, for tests where another thread holds the lock.
@@ -54,7 +55,11 @@ class TestProcess {
   TestProcess(const Flavour& flavour, Clock& clock);
 
   ProcessState& process() { return *process_; }
-  CacheStore& store() { return process_->store(); }
+  // One page of the process: the store as a plug-in object of this process sees it.
+  PageStore& store() { return *page_; }
+  CacheStore& cacheStore() { return process_->store(); }
+  // The page closes (its stamp is let go) and a new one, with no domain yet, takes its place.
+  void openNewPage();
   FixedClock& clock() { return clock_; }
   RecordingNotices& notices() { return notices_; }
   RecordingOutput& output() { return output_; }
@@ -64,7 +69,8 @@ class TestProcess {
   std::string databasePath() const { return folder_.path() + "ofcache.db"; }
   // A connection of the test's own to look at the file.
   Connection inspect() const;
-  // The first column of every row of a query, NULL as "<null>".
+  // The first column of every row of a query, NULL as "<null>", read in turn with the process's
+  // own threads.
   std::vector<std::string> column(const std::string& sql) const;
 
  private:
@@ -78,6 +84,7 @@ class TestProcess {
   FakeDesktop desktop_;
   FakeFolders folders_;
   std::unique_ptr<ProcessState> process_;
+  std::unique_ptr<PageStore> page_;  // after process_: it goes first
 };
 
 LocalTime testStartTime();

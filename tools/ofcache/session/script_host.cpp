@@ -293,21 +293,15 @@ bool ScriptHost::otherDirective(const std::string& name, const Json& args, Json&
 }
 
 unsigned ScriptHost::awaitHeartbeatCycle() {
-  StampHeartbeat* heartbeat = control_ ? control_->heartbeat() : nullptr;
-  if (!heartbeat) throw BadLine("this object keeps no stamp heartbeat");
-  if (heartbeat != observedHeartbeat_) {
-    observedHeartbeat_ = heartbeat;
-    observedCycles_ = 0;
+  StampHeartbeat* heartbeat = process_->store().heartbeat();
+  if (!heartbeat) throw BadLine("no object of this process keeps a stamp");
+  // The first cycle comes at once when a domain is first kept; later ones are asked for.
+  if (heartbeat->cyclesCompleted() == 0) {
+    heartbeat->waitForCycleAfter(0);
+  } else {
+    heartbeat->runCycleNow();
   }
-  const unsigned completed = heartbeat->cyclesCompleted();
-  // A cycle completed since the last look is the next one; the first write happens at once;
-  // after that the pause is cut short.
-  if (completed == observedCycles_ && completed > 0) heartbeat->runNextCycleNow();
-  const unsigned now =
-      completed > observedCycles_ ? completed : heartbeat->waitForCycleAfter(observedCycles_);
-  if (now == observedCycles_) throw BadLine("the stamp heartbeat has ended");
-  observedCycles_ = now;
-  return now;
+  return heartbeat->cyclesCompleted();
 }
 
 std::string ScriptHost::handleLine(const std::string& line) {

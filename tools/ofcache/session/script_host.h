@@ -66,8 +66,6 @@ class ScriptHost : private DirectiveSession {
   std::vector<std::unique_ptr<NpapiMethods>> objects_;
   size_t current_ = 0;
   PageSite pageSite_;  // the page every object of the session is on
-  const StampHeartbeat* observedHeartbeat_ = nullptr;
-  unsigned observedCycles_ = 0;
 };
 
 }  // namespace ofc
