@@ -118,12 +118,16 @@ StoreVerdict judge(const Sqlite& sqlite, const std::wstring& installed,
     return StoreVerdict::kDamaged;
   }
   // A table the statements use must have every column they name; a missing table is made below.
+  bool lackingTable = false;
   for (const ofc::StoreTable& table : ofc::kStoreTables) {
     Rows columns;
     const int code = store.run(
         "SELECT name FROM pragma_table_info('" + std::string(table.name) + "')", &columns);
     if (code != kOk) return verdictOfFailure(code);
-    if (columns.empty()) continue;
+    if (columns.empty()) {
+      lackingTable = true;
+      continue;
+    }
     for (const std::string& needed : table.columns) {
       const bool found = std::any_of(columns.begin(), columns.end(), [&](const auto& row) {
         return lowered(row.at(0)) == lowered(needed);
@@ -135,8 +139,11 @@ StoreVerdict judge(const Sqlite& sqlite, const std::wstring& installed,
   if (const int code = store.run("SELECT name FROM sqlite_master", &present); code != kOk) {
     return verdictOfFailure(code);
   }
+  const Rows shippedShape = shippedStatements(sqlite, shipped);
+  // Without the shipped statements a missing table cannot be made.
+  if (shippedShape.empty() && lackingTable) return StoreVerdict::kUnjudged;
   std::vector<std::string> missing;
-  for (const auto& statement : shippedStatements(sqlite, shipped)) {
+  for (const auto& statement : shippedShape) {
     const bool found = std::any_of(present.begin(), present.end(), [&](const auto& row) {
       return lowered(row.at(0)) == lowered(statement.at(0));
     });

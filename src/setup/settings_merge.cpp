@@ -60,7 +60,8 @@ bool writeShippedKeys(const std::string& shipped, const std::string& target) {
       const size_t equals = entry.find('=');
       if (equals == std::string::npos) continue;
       const std::string key = trimmed(entry.substr(0, equals));
-      if (key.empty()) continue;
+      // A comment line is no setting.
+      if (key.empty() || key[0] == ';' || key[0] == '#') continue;
       if (!WritePrivateProfileStringA(section.c_str(), key.c_str(),
                                       entry.substr(equals + 1).c_str(), target.c_str())) {
         return false;

@@ -444,6 +444,11 @@ TEST_F(DatabaseTest, KeepsWhatItCannotJudge) {
   }
   EXPECT_EQ(readFile(store), before);
   EXPECT_EQ(judgeInstalledStore(store, kShippedStore, kSqliteLibrary), StoreVerdict::kKept);
+  // A store without the tables, and no shipped statements to make them with.
+  writeFile(store, "");
+  EXPECT_EQ(judgeInstalledStore(store, path(L"no-shipped.db"), kSqliteLibrary),
+            StoreVerdict::kUnjudged);
+  EXPECT_EQ(readFile(store), "");
 }
 
 using StoreReplacementTest = SetupFolder;
@@ -503,8 +508,10 @@ using SettingsMergeTest = SetupFolder;
 TEST_F(SettingsMergeTest, ShippedKeysWinAndTheUsersOwnStay) {
   const std::wstring shipped = path(L"shipped.ini");
   const std::wstring user = path(L"ofcache.ini");
-  writeFile(shipped, "[webcontrols]\r\nstatus=0\r\n[log]\r\nlevel=error\r\n[vendor]\r\nnew=" +
-                         narrow(L"新的", 936) + "\r\n");
+  writeFile(shipped,
+            "[webcontrols]\r\nstatus=0\r\n[log]\r\n; level=info for the helpdesk\r\nlevel=error\r\n"
+            "[vendor]\r\nnew=" +
+                narrow(L"新的", 936) + "\r\n");
   writeFile(user,
             "[webcontrols]\r\nstatus=2\r\n[sitelock]\r\nallow=*.example.com;portal.example.cn\r\n"
             "bindDomain=1\r\n[LOG]\r\nlevel=info\r\nkeep=" +
@@ -526,6 +533,7 @@ TEST_F(SettingsMergeTest, ShippedKeysWinAndTheUsersOwnStay) {
   }
   std::vector<std::wstring> sections;
   EXPECT_EQ(ini.ReadSections(user, sections), 4);
+  EXPECT_EQ(readFile(user).find("; level"), std::string::npos);
 
   const std::string merged = readFile(user);
   DeleteFileW(shipped.c_str());
