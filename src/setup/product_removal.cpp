@@ -174,8 +174,11 @@ RemovalOutcome removeProduct(const ProductFolders& folders, bool purge) {
   }
   RemovalOutcome outcome{Removal::kRemoved, staged.remove()};
   if (!registered && !removeKeysOfMissingControl(control)) outcome.left.push_back(L"registration");
-  RegDeleteKeyA(HKEY_CURRENT_USER, kMozillaPluginKey);
-  removeUninstallEntry();
+  const LONG pluginKey = RegDeleteKeyA(HKEY_CURRENT_USER, kMozillaPluginKey);
+  if (pluginKey != ERROR_SUCCESS && pluginKey != ERROR_FILE_NOT_FOUND) {
+    outcome.left.push_back(L"MozillaPlugins");
+  }
+  if (!removeUninstallEntry()) outcome.left.push_back(L"Uninstall");
   if (runningCopy && !removeOwnCopy(program)) outcome.left.push_back(kUninstaller);
   removeEmptyFolders(folders);
   return outcome;

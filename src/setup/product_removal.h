@@ -26,7 +26,8 @@ enum class Removal { kRemoved, kInUse, kFailed };
 
 struct RemovalOutcome {
   Removal removal;
-  // After kRemoved: what is left, by file name or "registration".
+  // After kRemoved: what is left, by file name, or "registration", "MozillaPlugins" (the plug-in
+  // key) or "Uninstall" (the entry).
   std::vector<std::wstring> left;
 };
 
