@@ -7,6 +7,7 @@
 
 #include "activex/com_identity.h"
 #include "activex/module_state.h"
+#include "activex/registration_keys.h"
 
 namespace ofc::ax {
 namespace {
@@ -62,12 +63,6 @@ bool writeValue(const RegistryValue& value) {
   return status == ERROR_SUCCESS;
 }
 
-bool removeKey(const std::wstring& name) {
-  // The key itself goes with everything under it.
-  const LONG status = RegDeleteTreeW(HKEY_CLASSES_ROOT, name.c_str());
-  return status == ERROR_SUCCESS || status == ERROR_FILE_NOT_FOUND;
-}
-
 }  // namespace
 
 HRESULT registerServer() {
@@ -89,13 +84,15 @@ HRESULT registerServer() {
 }
 
 HRESULT unregisterServer() {
-  const HRESULT typeLibrary =
-      UnRegisterTypeLib(kLibraryId, kLibraryMajor, kLibraryMinor, kLibraryLocale, SYS_WIN32);
-  if (FAILED(typeLibrary) && typeLibrary != TYPE_E_REGISTRYACCESS) return kTypeLibraryFailure;
-  const bool removed = removeKey(L"CLSID\\" + guidText(kControlClassId)) &&
-                       removeKey(kControlProgId) &&
-                       removeKey(L"CLSID\\" + guidText(kPropertyPageClassId));
-  return removed ? S_OK : kClassFailure;
+  switch (removeRegistrationKeys()) {
+    case KeysRemoval::kRemoved:
+      return S_OK;
+    case KeysRemoval::kTypeLibraryLeft:
+      return kTypeLibraryFailure;
+    case KeysRemoval::kClassKeysLeft:
+      return kClassFailure;
+  }
+  return kClassFailure;
 }
 
 }  // namespace ofc::ax

@@ -77,9 +77,11 @@ bool isSetupFailure(std::string_view outcome) {
   return outcome == "failed" || outcome == "cancelled" || outcome == "incomplete";
 }
 
-std::string logLine(const LocalTime& time, unsigned long processId, std::string_view writer,
-                    std::string_view domainUtf8, std::string_view event,
-                    std::initializer_list<std::string_view> figures) {
+namespace {
+
+template <typename Figures>
+std::string lineOf(const LocalTime& time, unsigned long processId, std::string_view writer,
+                   std::string_view domainUtf8, std::string_view event, const Figures& figures) {
   std::string line = timeText(time);
   line += '\t';
   line += std::to_string(processId);
@@ -95,6 +97,20 @@ std::string logLine(const LocalTime& time, unsigned long processId, std::string_
   }
   line += '\n';
   return line;
+}
+
+}  // namespace
+
+std::string logLine(const LocalTime& time, unsigned long processId, std::string_view writer,
+                    std::string_view domainUtf8, std::string_view event,
+                    std::initializer_list<std::string_view> figures) {
+  return lineOf(time, processId, writer, domainUtf8, event, figures);
+}
+
+std::string logLine(const LocalTime& time, unsigned long processId, std::string_view writer,
+                    std::string_view domainUtf8, std::string_view event,
+                    const std::vector<std::string>& figures) {
+  return lineOf(time, processId, writer, domainUtf8, event, figures);
 }
 
 }  // namespace ofc

@@ -9,6 +9,7 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/local_time.h"
 
@@ -42,5 +43,9 @@ bool isSetupFailure(std::string_view outcome);
 std::string logLine(const LocalTime& time, unsigned long processId, std::string_view writer,
                     std::string_view domainUtf8, std::string_view event,
                     std::initializer_list<std::string_view> figures);
+// The same for figures that are counted at run time.
+std::string logLine(const LocalTime& time, unsigned long processId, std::string_view writer,
+                    std::string_view domainUtf8, std::string_view event,
+                    const std::vector<std::string>& figures);
 
 }  // namespace ofc

@@ -11,6 +11,9 @@ constexpr UINT kForeground = 0x10000;
 const std::wstring kInUseText =
     L"插件正在使用中，请关闭浏览器后重试！\r\n"
     L"注：如果取消，本次登录将无法使用\"浏览器打开客户端聊天\"的相关功能。\r\n";
+const std::wstring kUninstallInUseText =
+    L"插件正在使用中，无法卸载，请关闭浏览器后重试！\r\n"
+    L"注：如果取消，插件将保持原样，不会被卸载。\r\n";
 
 int showMessage(const std::wstring& text, UINT buttons, const std::wstring& title) {
   return MessageBoxW(nullptr, text.c_str(), title.c_str(), buttons | kForeground);

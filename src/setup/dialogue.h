@@ -10,8 +10,9 @@
 namespace setup {
 
 inline constexpr const wchar_t* kNoticeTitle = L"提示";
-// What a user is told when a browser holds a plug-in file.
+// What a user is told when a browser holds a plug-in file: while installing, and while removing.
 extern const std::wstring kInUseText;
+extern const std::wstring kUninstallInUseText;
 
 // Shows a message box with no owner, in the foreground whatever window has the focus; the
 // button pressed.

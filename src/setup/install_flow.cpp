@@ -10,6 +10,7 @@
 #include "setup/installed_files.h"
 #include "setup/pending_events.h"
 #include "setup/registry_values.h"
+#include "setup/settings_merge.h"
 #include "setup/store_replacement.h"
 #include "setup/uninstall_entry.h"
 #include "setup/version_decision.h"
@@ -74,7 +75,7 @@ void InstallFlow::cmdInstall_Click() {
     if (copyPluginFile(kPluginDll, m_strAppPath, silent, notCopied) == Copy::kLeave) return;
     if (copyPluginFile(kControl, DllbakPath, silent, notCopied) == Copy::kLeave) return;
     SetWindowTextW(window_, L"安装成功");
-    const std::string store = copyRemainingFiles(notCopied.empty());
+    const std::vector<std::string> store = copyRemainingFiles(notCopied.empty());
     registerControl();
     FinishInstall();
     writeUninstallEntry(setupFolder_, m_strAppPath, DllbakPath);
@@ -118,21 +119,41 @@ InstallFlow::Copy InstallFlow::copyPluginFile(const std::wstring& name, const st
   return Copy::kLeave;
 }
 
-std::string InstallFlow::copyRemainingFiles(bool versionFile) {
+std::vector<std::string> InstallFlow::copyRemainingFiles(bool versionFile) {
   copyReplacing(setupFolder_ + L"sqlite3.dll", DllbakPath + L"sqlite3.dll");
   copyReplacing(setupFolder_ + L"sqlite3.dll", m_strAppPath + L"sqlite3.dll");
-  const bool storeExisted = pathExists(m_strAppPath + L"ofcache.db");
-  std::string store = "store=kept";
-  if (!keepInstalledDatabase(m_strAppPath + L"ofcache.db", setupFolder_ + L"ofcache.db",
-                             setupFolder_ + L"sqlite3.dll")) {
-    const bool replaced = replaceStore(setupFolder_ + L"ofcache.db", m_strAppPath + L"ofcache.db");
-    store = !replaced ? "store=not-replaced" : storeExisted ? "store=replaced" : "store=new";
-  }
+  const std::vector<std::string> store = installStore();
   if (versionFile) copyReplacing(setupFolder_ + L"Plugin.ini", m_strAppPath + L"Plugin.ini");
   copyReplacing(setupFolder_ + L"msstdfmt.dll", DllbakPath + L"msstdfmt.dll");
   copyReplacing(setupFolder_ + L"msstdfmt.dll", m_strAppPath + L"msstdfmt.dll");
-  copyReplacing(setupFolder_ + L"ofcache.ini", m_strAppPath + L"ofcache.ini");
+  mergeSettings(setupFolder_ + L"ofcache.ini", m_strAppPath + L"ofcache.ini");
+  // The uninstaller the entry runs, kept where a cleaned-away package folder cannot take it.
+  const std::wstring program = setupProgram();
+  const std::wstring uninstaller = m_strAppPath + kUninstaller;
+  if (lstrcmpiW(program.c_str(), uninstaller.c_str()) != 0) copyReplacing(program, uninstaller);
   return store;
+}
+
+// The user's store is kept unless it is proven damaged; the figures say what became of it.
+std::vector<std::string> InstallFlow::installStore() {
+  const std::wstring installed = m_strAppPath + kStore;
+  const StoreVerdict verdict =
+      judgeInstalledStore(installed, setupFolder_ + kStore, setupFolder_ + L"sqlite3.dll");
+  switch (verdict) {
+    case StoreVerdict::kKept:
+      return {"store=kept"};
+    case StoreVerdict::kBusy:
+      return {"store=kept", "store-check=busy"};
+    case StoreVerdict::kUnjudged:
+      return {"store=kept", "store-check=not-judged"};
+    case StoreVerdict::kMissing:
+    case StoreVerdict::kDamaged:
+      break;
+  }
+  std::wstring setAside;
+  if (!replaceStore(setupFolder_ + kStore, installed, setAside)) return {"store=not-replaced"};
+  if (verdict == StoreVerdict::kMissing) return {"store=new"};
+  return {"store=replaced", figure("set-aside", setAside.substr(setAside.find_last_of(L'\\') + 1))};
 }
 
 // Two starts, as the installation has always made them; the outcome is recorded only once
@@ -177,15 +198,20 @@ std::wstring InstallFlow::shippedVersion() const {
 
 // A run that had to leave a plug-in file in use as it was is logged as a failure: the product is
 // not fully installed until the next run.
-void InstallFlow::logInstalled(const std::wstring& notCopied, const std::string& store) {
-  const std::string to = figure("to", shippedVersion());
+void InstallFlow::logInstalled(const std::wstring& notCopied,
+                               const std::vector<std::string>& store) {
+  std::vector<std::string> line;
   if (!notCopied.empty()) {
-    log_.ran(action_, {"incomplete", to, store, figure("not-copied", notCopied)});
+    line = {"incomplete"};
   } else if (std::string_view(action_) == "update") {
-    log_.ran(action_, {"updated", figure("from", installedVersion_), to, store});
+    line = {"updated", figure("from", installedVersion_)};
   } else {
-    log_.ran(action_, {"installed", to, store});
+    line = {"installed"};
   }
+  line.push_back(figure("to", shippedVersion()));
+  line.insert(line.end(), store.begin(), store.end());
+  if (!notCopied.empty()) line.push_back(figure("not-copied", notCopied));
+  log_.ran(action_, line);
 }
 
 void InstallFlow::close() {

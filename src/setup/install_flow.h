@@ -11,6 +11,7 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 #include "setup/setup_flow.h"
 #include "setup/setup_log.h"
@@ -39,15 +40,16 @@ class InstallFlow : public SetupFlow {
   // notCopied: gains the name of a file that silent mode had to leave as it was.
   Copy copyPluginFile(const std::wstring& name, const std::wstring& folder, bool silent,
                       std::wstring& notCopied);
-  // The store figure of the log: what became of the user's ofcache.db.
-  std::string copyRemainingFiles(bool versionFile);
+  // The store figures of the log: what became of the user's ofcache.db.
+  std::vector<std::string> copyRemainingFiles(bool versionFile);
+  std::vector<std::string> installStore();
   void registerControl();
   void WriteUpdateStatus(UpdateStatus status);
   void CancelInstall();
   void FinishInstall();
   bool getNeedInstall() const;
   std::wstring shippedVersion() const;
-  void logInstalled(const std::wstring& notCopied, const std::string& store);
+  void logInstalled(const std::wstring& notCopied, const std::vector<std::string>& store);
   void close();
 
   HWND window_;

@@ -33,8 +33,17 @@ SetupLog::SetupLog(const std::wstring& pluginFolder, const std::wstring& shipped
 
 void SetupLog::ran(std::string_view action,
                    std::initializer_list<std::string_view> outcomeAndFigures) {
-  const bool failure =
-      outcomeAndFigures.size() > 0 && ofc::isSetupFailure(*outcomeAndFigures.begin());
+  write(action, outcomeAndFigures);
+}
+
+void SetupLog::ran(std::string_view action, const std::vector<std::string>& outcomeAndFigures) {
+  write(action, outcomeAndFigures);
+}
+
+template <typename Figures>
+void SetupLog::write(std::string_view action, const Figures& outcomeAndFigures) {
+  const bool failure = outcomeAndFigures.size() > 0 &&
+                       ofc::isSetupFailure(std::string_view(*outcomeAndFigures.begin()));
   const ofc::LogLevel level = failure ? ofc::LogLevel::Error : ofc::LogLevel::Info;
   if (static_cast<int>(level) > static_cast<int>(level_)) return;
   // Not even a failed allocation of the log may change the run.

@@ -14,6 +14,7 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "log/log_line.h"
 
@@ -31,8 +32,12 @@ class SetupLog {
   // action: "install", "update" or "uninstall"; the figures start with its outcome, which is
   // written at level error when it is a failure (ofc::isSetupFailure), otherwise at info.
   void ran(std::string_view action, std::initializer_list<std::string_view> outcomeAndFigures);
+  void ran(std::string_view action, const std::vector<std::string>& outcomeAndFigures);
 
  private:
+  template <typename Figures>
+  void write(std::string_view action, const Figures& outcomeAndFigures);
+
   ofc::LogLevel level_ = ofc::LogLevel::Off;
   std::string path_;       // UTF-8
   std::string movedPath_;  // UTF-8

@@ -28,7 +28,7 @@ ULONGLONG fileSize(const std::wstring& path) {
 
 // What the installation occupies, in KiB as the entry counts it.
 DWORD estimatedSize(const std::wstring& pluginFolder, const std::wstring& controlFolder) {
-  ULONGLONG bytes = fileSize(pluginFolder + kStore);
+  ULONGLONG bytes = fileSize(pluginFolder + kStore) + fileSize(pluginFolder + kUninstaller);
   for (const wchar_t* name : kPluginFolderFiles) bytes += fileSize(pluginFolder + name);
   for (const wchar_t* name : kControlFolderFiles) bytes += fileSize(controlFolder + name);
   return static_cast<DWORD>((bytes + 1023) / 1024);
@@ -51,7 +51,8 @@ bool writeUninstallEntry(const std::wstring& setupFolder, const std::wstring& pl
                       nullptr) != ERROR_SUCCESS) {
     return false;
   }
-  const std::wstring path = setupProgram();
+  const std::wstring copy = pluginFolder + kUninstaller;
+  const std::wstring path = pathExists(copy) ? copy : setupProgram();
   const std::wstring program = L"\"" + path + L"\"";
   const std::wstring version =
       Ini_Helper().ReadString(L"Config", L"Version", pluginFolder + L"Plugin.ini");
@@ -66,6 +67,18 @@ bool writeUninstallEntry(const std::wstring& setupFolder, const std::wstring& pl
       setNumber(key, L"EstimatedSize", estimatedSize(pluginFolder, controlFolder));
   RegCloseKey(key);
   return written;
+}
+
+std::wstring installedSetupFolder() {
+  wchar_t folder[MAX_PATH * 2] = {};
+  DWORD size = sizeof(folder);
+  if (RegGetValueW(HKEY_CURRENT_USER, kUninstallKey, L"InstallLocation", RRF_RT_REG_SZ, nullptr,
+                   folder, &size) != ERROR_SUCCESS ||
+      folder[0] == L'\0') {
+    return {};
+  }
+  const std::wstring location = folder;
+  return location.back() == L'\\' ? location : location + L"\\";
 }
 
 bool removeUninstallEntry() {

@@ -16,10 +16,14 @@ inline constexpr const wchar_t* kQuietUninstallArguments = L"uninstall silence";
 
 // Writes the entry for the setup program now running from `setupFolder`, which installed into
 // `pluginFolder` and `controlFolder` (each with a trailing backslash); true when all of it was
-// written.
+// written. The entry runs the setup program's copy in `pluginFolder` (the running program when
+// there is none) and keeps `setupFolder`, where the control is registered, as InstallLocation.
 bool writeUninstallEntry(const std::wstring& setupFolder, const std::wstring& pluginFolder,
                          const std::wstring& controlFolder);
 // True when no entry is left.
 bool removeUninstallEntry();
+// The setup folder the installation was made from (InstallLocation), with a trailing backslash;
+// empty when there is no entry.
+std::wstring installedSetupFolder();
 
 }  // namespace setup

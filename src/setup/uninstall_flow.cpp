@@ -1,9 +1,11 @@
 #include "setup/uninstall_flow.h"
 
 #include <string>
+#include <vector>
 
 #include "setup/dialogue.h"
 #include "setup/folders.h"
+#include "setup/uninstall_entry.h"
 
 namespace setup {
 namespace {
@@ -14,6 +16,7 @@ const std::wstring kConfirmPurgeText =
     L"确定要卸载Quorvane浏览器插件，并删除您保存的全部离线数据吗？";
 const std::wstring kDoneText = L"卸载完成，您保存的离线数据仍保留在本机。";
 const std::wstring kDonePurgeText = L"卸载完成，离线数据已删除。";
+const std::wstring kLeftText = L"\r\n以下内容未能删除：";
 const std::wstring kFailedText = L"卸载失败，插件保持原样，请稍后重试。";
 const std::wstring kNoFolderText = L"卸载失败，无法找到当前用户的插件文件夹。";
 const std::wstring kUnknownText = L"无法识别的参数，请使用：uninstall [silence] [purge]";
@@ -40,7 +43,10 @@ void UninstallFlow::Form_Load() {
     close();
     return;
   }
-  folders_.setup = folder + L"\\";
+  // The entry's InstallLocation when the uninstaller's copy runs from the per-user folder, or the
+  // package folder is somewhere else than where it ran from at installation.
+  const std::wstring installedFrom = installedSetupFolder();
+  folders_.setup = installedFrom.empty() ? folder + L"\\" : installedFrom;
   folders_.control = folders_.setup + L"ActiveX\\";
   cmdInstall_Click();
 }
@@ -56,20 +62,30 @@ void UninstallFlow::cmdInstall_Click() {
     }
     confirmed_ = true;
   }
-  switch (removeProduct(folders_, command_.purge)) {
-    case Removal::kRemoved:
+  const RemovalOutcome outcome = removeProduct(folders_, command_.purge);
+  switch (outcome.removal) {
+    case Removal::kRemoved: {
+      std::wstring left;
+      for (const std::wstring& name : outcome.left) left += (left.empty() ? L"" : L",") + name;
       // A purge removed the log with the store, so its line finds no folder and is skipped.
-      log_.ran("uninstall", {"uninstalled", command_.purge ? "store=purged" : "store=kept"});
+      std::vector<std::string> line = {"uninstalled",
+                                       command_.purge ? "store=purged" : "store=kept"};
+      if (!left.empty()) line.push_back(figure("left", left));
+      log_.ran("uninstall", line);
       SetWindowTextW(window_, L"卸载成功");
       if (command_.silent) {
         close();
         return;
       }
-      showMessage(command_.purge ? kDonePurgeText : kDoneText, MB_OK, kNoticeTitle);
+      std::wstring text = command_.purge ? kDonePurgeText : kDoneText;
+      if (!left.empty()) text += kLeftText + left;
+      showMessage(text, MB_OK, kNoticeTitle);
       SetTimer(window_, kCloseTimer, kCloseMilliseconds, nullptr);
       return;
+    }
     case Removal::kInUse:
-      if (!command_.silent && showMessage(kInUseText, MB_RETRYCANCEL, kNoticeTitle) == IDRETRY) {
+      if (!command_.silent &&
+          showMessage(kUninstallInUseText, MB_RETRYCANCEL, kNoticeTitle) == IDRETRY) {
         SetTimer(window_, kRetryTimer, kRetryMilliseconds, nullptr);
         return;
       }

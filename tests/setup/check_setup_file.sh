@@ -10,7 +10,7 @@ grep -qE '^Subsystem[[:space:]]+00000002' <<<"$headers" || {
   exit 1
 }
 imports=$(sed -n 's/^[[:space:]]*DLL Name: //p' <<<"$headers" | tr 'a-z' 'A-Z' | sort -u)
-unexpected=$(grep -vxE 'ADVAPI32.DLL|GDI32.DLL|KERNEL32.DLL|MSVCRT.DLL|USER32.DLL' <<<"$imports" || true)
+unexpected=$(grep -vxE 'ADVAPI32.DLL|GDI32.DLL|KERNEL32.DLL|MSVCRT.DLL|OLE32.DLL|OLEAUT32.DLL|USER32.DLL' <<<"$imports" || true)
 if [ -n "$unexpected" ]; then
   echo "imports beyond the system's DLLs: $unexpected" >&2
   exit 1

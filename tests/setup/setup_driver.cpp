@@ -2,6 +2,7 @@
 //   setup_driver run [--appdata DIR] [--hold FILE] [--release-after N] [--status-file INI]
 //                    [--answers retry,cancel,ok...] [--timeout-ms N]
 //                    [--clean-registry-after N] [--registration-at-status N]
+//                    [--lock-store DB]
 //                    (-- PROGRAM [ARGUMENT TEXT] | --entry-command VALUE)
 //     starts PROGRAM with the argument text exactly as given (or the command line that the
 //     value VALUE of the product's Programs and Features entry holds, as Windows runs it), finds
@@ -9,7 +10,10 @@
 //     process (dialog class "#32770") from outside, prints one line per box and presses the next
 //     answer (retry, cancel, ok, yes, no; OK once the list is used up). With --hold the driver
 //     first opens FILE without sharing, as a running browser holds the plug-in, and closes it after
-//     the N-th box. With --appdata the program sees that APPDATA ("-": none at all). With
+//     the N-th box. With --lock-store the driver holds DB's SQLite lock in an exclusive
+//     transaction all through the run, as a browser writing at that moment would (with the
+//     sqlite3.dll beside PROGRAM), and rolls it back at the end. With --appdata the program sees
+//     that APPDATA ("-": none at all). With
 //     --clean-registry-after N the plug-in key is deleted once the N-th box is answered. With
 //     --registration-at-status N the control's registration is read the first time the status
 //     file reads N, and again while each box shows: always after the status, so that a
@@ -36,6 +40,7 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -231,8 +236,53 @@ std::wstring environmentWith(const std::wstring& appData) {
   return block;
 }
 
+std::string utf8(const std::wstring& text) {
+  const int size = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
+  std::string bytes(static_cast<size_t>(size), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, bytes.data(), size, nullptr, nullptr);
+  bytes.resize(static_cast<size_t>(size - 1));
+  return bytes;
+}
+
+// A store's SQLite lock, held from construction to destruction by an exclusive transaction.
+class StoreLock {
+ public:
+  StoreLock(const std::wstring& sqliteLibrary, const std::wstring& store)
+      : library_(LoadLibraryW(sqliteLibrary.c_str())) {
+    if (!library_) return;
+    open_ =
+        reinterpret_cast<Open>(reinterpret_cast<void*>(GetProcAddress(library_, "sqlite3_open")));
+    exec_ =
+        reinterpret_cast<Exec>(reinterpret_cast<void*>(GetProcAddress(library_, "sqlite3_exec")));
+    close_ =
+        reinterpret_cast<Close>(reinterpret_cast<void*>(GetProcAddress(library_, "sqlite3_close")));
+    if (!open_ || !exec_ || !close_ || open_(utf8(store).c_str(), &database_) != 0) return;
+    held_ = exec_(database_, "BEGIN EXCLUSIVE; INSERT INTO domain_stamp VALUES ('lock', 'held')",
+                  nullptr, nullptr, nullptr) == 0;
+  }
+  ~StoreLock() {
+    if (held_) exec_(database_, "ROLLBACK", nullptr, nullptr, nullptr);
+    if (database_) close_(database_);
+    if (library_) FreeLibrary(library_);
+  }
+  StoreLock(const StoreLock&) = delete;
+  StoreLock& operator=(const StoreLock&) = delete;
+  bool held() const { return held_; }
+
+ private:
+  using Open = int (*)(const char*, void**);
+  using Exec = int (*)(void*, const char*, void*, void*, char**);
+  using Close = int (*)(void*);
+  HMODULE library_;
+  Open open_ = nullptr;
+  Exec exec_ = nullptr;
+  Close close_ = nullptr;
+  void* database_ = nullptr;
+  bool held_ = false;
+};
+
 int run(const std::vector<std::wstring>& options) {
-  std::wstring appData, hold, statusFile, registrationStatus, entryCommand;
+  std::wstring appData, hold, statusFile, registrationStatus, entryCommand, lockStore;
   std::vector<std::wstring> answers;
   int releaseAfter = 0;
   int cleanAfter = 0;
@@ -256,6 +306,8 @@ int run(const std::vector<std::wstring>& options) {
       registrationStatus = value;
     } else if (option == L"--answers") {
       answers = split(value);
+    } else if (option == L"--lock-store") {
+      lockStore = value;
     } else if (option == L"--entry-command") {
       entryCommand = value;
     } else if (option == L"--timeout-ms") {
@@ -271,6 +323,18 @@ int run(const std::vector<std::wstring>& options) {
     if (i + 1 >= options.size()) return 2;
     commandLine = L"\"" + options[i + 1] + L"\"";
     if (i + 2 < options.size()) commandLine += L" " + options[i + 2];
+  }
+
+  std::unique_ptr<StoreLock> storeLock;
+  if (!lockStore.empty()) {
+    if (!entryCommand.empty()) return 2;
+    const std::wstring& program = options[i + 1];
+    storeLock = std::make_unique<StoreLock>(
+        program.substr(0, program.find_last_of(L'\\') + 1) + L"sqlite3.dll", lockStore);
+    if (!storeLock->held()) {
+      print(L"cannot lock " + lockStore);
+      return 2;
+    }
   }
 
   HANDLE held = INVALID_HANDLE_VALUE;

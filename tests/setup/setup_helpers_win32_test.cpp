@@ -1,7 +1,8 @@
 // The setup program's helpers on the real system (run under Wine): INI values through the
 // narrow interfaces and their 1280-byte buffer, registry values with keys created on the way,
 // the version decision and command line (the uninstall words too), drive roots, the in-place
-// copy, the database it keeps and the replacement that keeps the old store with its journal.
+// copy, the judgement of the installed store, the replacement that sets a damaged store aside
+// with its journal, and the merge of the shipped settings into the user's.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@
 #include "setup/ini_helper.h"
 #include "setup/installed_database.h"
 #include "setup/registry_values.h"
+#include "setup/settings_merge.h"
 #include "setup/setup_command.h"
 #include "setup/store_replacement.h"
 #include "setup/version_decision.h"
@@ -277,66 +279,273 @@ TEST_F(CopyTest, ReplacesTheTargetOrLeavesItWhole) {
   EXPECT_EQ(files(), (std::vector<std::wstring>{L"new.dll", L"target.dll"}));
 }
 
+// SQLite for the tests' own stores: the library the setup loads, loaded the same way.
+class TestSqlite {
+ public:
+  TestSqlite() : library_(LoadLibraryW(L"" OFC_TEST_SQLITE_DLL)) {
+    open_ =
+        reinterpret_cast<Open>(reinterpret_cast<void*>(GetProcAddress(library_, "sqlite3_open")));
+    exec_ =
+        reinterpret_cast<Exec>(reinterpret_cast<void*>(GetProcAddress(library_, "sqlite3_exec")));
+    close_ =
+        reinterpret_cast<Close>(reinterpret_cast<void*>(GetProcAddress(library_, "sqlite3_close")));
+  }
+  ~TestSqlite() { FreeLibrary(library_); }
+  bool loaded() const { return open_ && exec_ && close_; }
+
+  // An open connection, closed with the object.
+  class Connection {
+   public:
+    Connection(const TestSqlite& sqlite, const std::wstring& path) : sqlite_(sqlite) {
+      sqlite_.open_(narrow(path, CP_UTF8).c_str(), &database_);
+    }
+    ~Connection() { sqlite_.close_(database_); }
+    int exec(const std::string& sql) const {
+      return sqlite_.exec_(database_, sql.c_str(), nullptr, nullptr, nullptr);
+    }
+    // The rows of a query, one text a row, columns joined by '|'.
+    std::vector<std::string> rows(const std::string& sql) const {
+      std::vector<std::string> found;
+      sqlite_.exec_(
+          database_, sql.c_str(),
+          [](void* into, int columns, char** values, char**) {
+            std::string row;
+            for (int i = 0; i < columns; ++i)
+              row += std::string(i ? "|" : "") + (values[i] ? values[i] : "NULL");
+            static_cast<std::vector<std::string>*>(into)->push_back(row);
+            return 0;
+          },
+          &found, nullptr);
+      return found;
+    }
+
+   private:
+    const TestSqlite& sqlite_;
+    void* database_ = nullptr;
+  };
+
+ private:
+  using Open = int (*)(const char*, void**);
+  using Exec = int (*)(void*, const char*, int (*)(void*, int, char**, char**), void*, char**);
+  using Close = int (*)(void*);
+  HMODULE library_;
+  Open open_ = nullptr;
+  Exec exec_ = nullptr;
+  Close close_ = nullptr;
+};
+
+const std::wstring kShippedStore = L"" OFC_TEST_DIST_DB;
+const std::wstring kSqliteLibrary = L"" OFC_TEST_SQLITE_DLL;
+
+// The tables of an earlier release, spelled its own way: no comments, other spacing and case.
+const char kOtherSpelling[] =
+    "create table OFFLINE_CACHE(id integer primary key autoincrement,key text,value text,"
+    "domain text,timeout text,hasext integer default 0,issession integer);"
+    "create table offline_cache_ext(parentid integer,value text);"
+    "create   table domain_stamp ( domain text , timestamp text );"
+    "create index offline_cache_item on offline_cache(key,domain,issession);"
+    "create index offline_cache_ext_parent on offline_cache_ext(parentid);";
+const char kItems[] =
+    "insert into offline_cache(key,value,domain,timeout,issession) values"
+    "('k1','v1','a.com','2026-12-12 09:00:00',1),('k2','v2','','2026-12-12 10:00:00',0);"
+    "insert into offline_cache_ext values(1,'piece');"
+    "insert into domain_stamp values('a.com','2026-12-12 09:00:00');";
+const char kAllItems[] =
+    "select key, value, domain, timeout, hasext, issession from offline_cache order by id";
+
 using DatabaseTest = SetupFolder;
 
-TEST_F(DatabaseTest, KeepsOnlyAHealthyStoreOfTheShippedShape) {
-  const std::wstring shipped = L"" OFC_TEST_DIST_DB;
-  const std::wstring sqlite = L"" OFC_TEST_SQLITE_DLL;
-  ASSERT_TRUE(CopyFileW(shipped.c_str(), path(L"same.db").c_str(), FALSE));
-  EXPECT_TRUE(keepInstalledDatabase(path(L"same.db"), shipped, sqlite));
-  EXPECT_FALSE(keepInstalledDatabase(path(L"absent.db"), shipped, sqlite));
-  writeFile(path(L"garbage.db"), std::string(4096, 'x'));
-  EXPECT_FALSE(keepInstalledDatabase(path(L"garbage.db"), shipped, sqlite));
-  writeFile(path(L"empty.db"), "");
-  EXPECT_FALSE(keepInstalledDatabase(path(L"empty.db"), shipped, sqlite));
-  // A damaged page: the header survives, the rest does not.
-  std::string damaged = readFile(shipped);
+// Every store that holds what the statements need is kept with its items, however its schema is
+// spelled, and gains the tables and indexes of the shipped store that it lacks; a file that is
+// not a database, fails the integrity check or lacks a column is to be set aside.
+TEST_F(DatabaseTest, KeepsEveryStoreThatIsNotProvenDamaged) {
+  TestSqlite sqlite;
+  ASSERT_TRUE(sqlite.loaded());
+  std::string damaged = readFile(kShippedStore);
   ASSERT_GT(damaged.size(), 4096u);
+  // A damaged page: the header survives, the rest does not.
   for (size_t i = 100; i < damaged.size(); ++i) damaged[i] = static_cast<char>(i * 7);
-  writeFile(path(L"damaged.db"), damaged);
-  EXPECT_FALSE(keepInstalledDatabase(path(L"damaged.db"), shipped, sqlite));
-  // Without SQLite nothing can be checked, and the shipped store goes in.
-  EXPECT_FALSE(keepInstalledDatabase(path(L"same.db"), shipped, path(L"no-sqlite3.dll")));
+  struct Case {
+    const char* name;
+    std::string content;  // the file as written, or empty for one made by the statements
+    std::string statements;
+    StoreVerdict verdict;
+  };
+  const Case cases[] = {
+      {"shipped", readFile(kShippedStore), kItems, StoreVerdict::kKept},
+      {"other spelling, lacking an index", "", std::string(kOtherSpelling) + kItems,
+       StoreVerdict::kKept},
+      {"no tables at all", "", "", StoreVerdict::kKept},
+      {"a foreign table beside them", "", "create table items(k, v);", StoreVerdict::kKept},
+      {"items without hasext", "",
+       "create table offline_cache(id integer primary key, key, value, domain, timeout, "
+       "issession);",
+       StoreVerdict::kDamaged},
+      {"not a database", std::string(4096, 'x'), "", StoreVerdict::kDamaged},
+      {"a damaged page", damaged, "", StoreVerdict::kDamaged},
+  };
+  for (const Case& c : cases) {
+    const std::wstring store = path(L"ofcache.db");
+    DeleteFileW(store.c_str());
+    writeFile(store, c.content);
+    std::vector<std::string> items;
+    if (!c.statements.empty()) {
+      const TestSqlite::Connection connection(sqlite, store);
+      ASSERT_EQ(connection.exec(c.statements), 0) << c.name;
+      items = connection.rows(kAllItems);
+    }
+    const std::string before = readFile(store);
+    EXPECT_EQ(judgeInstalledStore(store, kShippedStore, kSqliteLibrary), c.verdict) << c.name;
+    if (c.verdict != StoreVerdict::kKept) {
+      EXPECT_EQ(readFile(store), before) << c.name << ": a store to set aside was changed";
+      continue;
+    }
+    const TestSqlite::Connection connection(sqlite, store);
+    EXPECT_EQ(connection.rows(kAllItems), items) << c.name;
+    EXPECT_EQ(connection.rows("pragma integrity_check"), std::vector<std::string>{"ok"}) << c.name;
+    // Every table and index of the shipped store, by name, and the shipped statement for each
+    // that was made.
+    const TestSqlite::Connection shipped(sqlite, kShippedStore);
+    for (const std::string& name : shipped.rows(
+             "select name from sqlite_master where name not like 'sqlite%' and sql is not null")) {
+      EXPECT_EQ(connection.rows("select count(*) from sqlite_master where name = '" + name +
+                                "' collate nocase"),
+                std::vector<std::string>{"1"})
+          << c.name << ": " << name;
+    }
+    if (c.content.empty() && c.statements.find("offline_cache_domain") == std::string::npos) {
+      EXPECT_EQ(
+          connection.rows("select sql from sqlite_master where name = 'offline_cache_domain'"),
+          shipped.rows("select sql from sqlite_master where name = 'offline_cache_domain'"))
+          << c.name;
+    }
+  }
+}
+
+TEST_F(DatabaseTest, KeepsWhatItCannotJudge) {
+  TestSqlite sqlite;
+  ASSERT_TRUE(sqlite.loaded());
+  const std::wstring store = path(L"ofcache.db");
+  EXPECT_EQ(judgeInstalledStore(store, kShippedStore, kSqliteLibrary), StoreVerdict::kMissing);
+  {
+    const TestSqlite::Connection connection(sqlite, store);
+    ASSERT_EQ(connection.exec(std::string(kOtherSpelling) + kItems), 0);
+  }
+  const std::string before = readFile(store);
+  // Without SQLite nothing can be judged.
+  EXPECT_EQ(judgeInstalledStore(store, kShippedStore, path(L"no-sqlite3.dll")),
+            StoreVerdict::kUnjudged);
+  {
+    // Another process writing all through the wait (its lock, as a browser holds it).
+    const TestSqlite::Connection writer(sqlite, store);
+    ASSERT_EQ(writer.exec("begin exclusive; insert into domain_stamp values('b.com', 'x');"), 0);
+    EXPECT_EQ(judgeInstalledStore(store, kShippedStore, kSqliteLibrary), StoreVerdict::kBusy);
+    writer.exec("rollback");
+  }
+  EXPECT_EQ(readFile(store), before);
+  EXPECT_EQ(judgeInstalledStore(store, kShippedStore, kSqliteLibrary), StoreVerdict::kKept);
+  // A store without the tables, and no shipped statements to make them with.
+  writeFile(store, "");
+  EXPECT_EQ(judgeInstalledStore(store, path(L"no-shipped.db"), kSqliteLibrary),
+            StoreVerdict::kUnjudged);
+  EXPECT_EQ(readFile(store), "");
 }
 
 using StoreReplacementTest = SetupFolder;
 
-// The old store and its journal go aside together, as one generation, and nothing of them stays
-// beside the new store; a held store is left as it was.
-TEST_F(StoreReplacementTest, KeepsTheOldStoreWithItsJournalAsOneGeneration) {
+// The old store and its journal go aside together under a name no earlier copy holds, and
+// nothing of them stays beside the new store; a held store is left as it was.
+TEST_F(StoreReplacementTest, SetsTheOldStoreAsideWithItsJournalWithoutReplacingAnEarlierOne) {
   writeFile(path(L"shipped.db"), "shipped");
   writeFile(path(L"ofcache.db"), "damaged");
   writeFile(path(L"ofcache.db-journal"), "its journal");
-  ASSERT_TRUE(replaceStore(path(L"shipped.db"), path(L"ofcache.db")));
+  std::wstring setAside;
+  ASSERT_TRUE(replaceStore(path(L"shipped.db"), path(L"ofcache.db"), setAside));
+  EXPECT_EQ(setAside, path(L"ofcache.db.bak"));
   EXPECT_EQ(readFile(path(L"ofcache.db")), "shipped");
   EXPECT_EQ(readFile(path(L"ofcache.db.bak")), "damaged");
   EXPECT_EQ(readFile(path(L"ofcache.db.bak-journal")), "its journal");
   EXPECT_EQ(GetFileAttributesW(path(L"ofcache.db-journal").c_str()), INVALID_FILE_ATTRIBUTES);
 
-  // The next replacement keeps only the newest generation, without the older one's journal.
-  writeFile(path(L"ofcache.db"), "second");
-  ASSERT_TRUE(replaceStore(path(L"shipped.db"), path(L"ofcache.db")));
-  EXPECT_EQ(readFile(path(L"ofcache.db.bak")), "second");
-  EXPECT_EQ(GetFileAttributesW(path(L"ofcache.db.bak-journal").c_str()), INVALID_FILE_ATTRIBUTES);
+  // The next copies take the next free names; a name whose journal alone is left counts as taken.
+  writeFile(path(L"ofcache.db.bak.3-journal"), "a journal left alone");
+  for (const wchar_t* name : {L"ofcache.db.bak.2", L"ofcache.db.bak.4"}) {
+    writeFile(path(L"ofcache.db"), narrow(name, CP_UTF8));
+    ASSERT_TRUE(replaceStore(path(L"shipped.db"), path(L"ofcache.db"), setAside));
+    EXPECT_EQ(setAside, path(name));
+    EXPECT_EQ(readFile(path(name)), narrow(name, CP_UTF8));
+  }
+  EXPECT_EQ(readFile(path(L"ofcache.db.bak")), "damaged");
+  EXPECT_EQ(readFile(path(L"ofcache.db.bak-journal")), "its journal");
 
   writeFile(path(L"ofcache.db"), "in use");
   writeFile(path(L"ofcache.db-journal"), "live journal");
   HANDLE held = CreateFileW(path(L"ofcache.db").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                             OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(held, INVALID_HANDLE_VALUE);
-  EXPECT_FALSE(replaceStore(path(L"shipped.db"), path(L"ofcache.db")));
+  EXPECT_FALSE(replaceStore(path(L"shipped.db"), path(L"ofcache.db"), setAside));
   CloseHandle(held);
   EXPECT_EQ(readFile(path(L"ofcache.db")), "in use");
   EXPECT_EQ(readFile(path(L"ofcache.db-journal")), "live journal");
-  EXPECT_EQ(readFile(path(L"ofcache.db.bak")), "second");
 
   // A journal whose store is gone is not rolled into the new one.
   DeleteFileW(path(L"ofcache.db").c_str());
-  ASSERT_TRUE(replaceStore(path(L"shipped.db"), path(L"ofcache.db")));
+  ASSERT_TRUE(replaceStore(path(L"shipped.db"), path(L"ofcache.db"), setAside));
+  EXPECT_EQ(setAside, L"");
   EXPECT_EQ(readFile(path(L"ofcache.db")), "shipped");
   EXPECT_EQ(GetFileAttributesW(path(L"ofcache.db-journal").c_str()), INVALID_FILE_ATTRIBUTES);
 
-  EXPECT_EQ(files(), (std::vector<std::wstring>{L"ofcache.db", L"ofcache.db.bak", L"shipped.db"}));
+  EXPECT_EQ(files(),
+            (std::vector<std::wstring>{L"ofcache.db", L"ofcache.db.bak", L"ofcache.db.bak-journal",
+                                       L"ofcache.db.bak.2", L"ofcache.db.bak.3-journal",
+                                       L"ofcache.db.bak.4", L"shipped.db"}));
+}
+
+using SettingsMergeTest = SetupFolder;
+
+// The shipped keys win, the user's own keys and sections stay; with no user file the shipped
+// one is copied; without a shipped file the user's stays as it was.
+TEST_F(SettingsMergeTest, ShippedKeysWinAndTheUsersOwnStay) {
+  const std::wstring shipped = path(L"shipped.ini");
+  const std::wstring user = path(L"ofcache.ini");
+  writeFile(shipped,
+            "[webcontrols]\r\nstatus=0\r\n[log]\r\n; level=info for the helpdesk\r\nlevel=error\r\n"
+            "[vendor]\r\nnew=" +
+                narrow(L"新的", 936) + "\r\n");
+  writeFile(user,
+            "[webcontrols]\r\nstatus=2\r\n[sitelock]\r\nallow=*.example.com;portal.example.cn\r\n"
+            "bindDomain=1\r\n[LOG]\r\nlevel=info\r\nkeep=" +
+                narrow(L"用户的", 936) + "\r\n");
+  ASSERT_TRUE(mergeSettings(shipped, user));
+  const Ini_Helper ini;
+  struct Expected {
+    const wchar_t* section;
+    const wchar_t* key;
+    const wchar_t* value;
+  };
+  for (const Expected& e :
+       {Expected{L"webcontrols", L"status", L"0"},
+        Expected{L"sitelock", L"allow", L"*.example.com;portal.example.cn"},
+        Expected{L"sitelock", L"bindDomain", L"1"}, Expected{L"log", L"level", L"error"},
+        Expected{L"log", L"keep", L"用户的"}, Expected{L"vendor", L"new", L"新的"}}) {
+    EXPECT_EQ(ini.ReadString(e.section, e.key, user), e.value)
+        << narrow(e.section, CP_UTF8) << "/" << narrow(e.key, CP_UTF8);
+  }
+  std::vector<std::wstring> sections;
+  EXPECT_EQ(ini.ReadSections(user, sections), 4);
+  EXPECT_EQ(readFile(user).find("; level"), std::string::npos);
+
+  const std::string merged = readFile(user);
+  DeleteFileW(shipped.c_str());
+  EXPECT_FALSE(mergeSettings(shipped, user));
+  EXPECT_EQ(readFile(user), merged);
+
+  writeFile(shipped, "[webcontrols]\r\nstatus=0\r\n");
+  DeleteFileW(user.c_str());
+  ASSERT_TRUE(mergeSettings(shipped, user));
+  EXPECT_EQ(readFile(user), "[webcontrols]\r\nstatus=0\r\n");
+  // No temporary file stays behind.
+  EXPECT_EQ(files(), (std::vector<std::wstring>{L"ofcache.ini", L"shipped.ini"}));
 }
 
 }  // namespace

@@ -6,8 +6,8 @@
 # (installed_page.js, run by cscript) through the registered control, and the installed plug-in
 # loaded from the registry value by ofcache.exe as a browser, on the one installed store.
 #   setup_runs.sh CASE WORK PREFIX RUNNER DRIVER DIST OFCACHE
-# CASE: silent | chinese | versions | in-use-silent | in-use-interactive | no-control-folder |
-#       drive-root | hot-journal | uninstall | log
+# CASE: silent | update | chinese | versions | in-use-silent | in-use-interactive |
+#       no-control-folder | drive-root | hot-journal | uninstall | log
 # Every case starts from a cleaned state: no per-user plug-in folder, no drive-root folder, no
 # registry value, no registered control, a fresh copy of dist/ in a folder with a Chinese name on
 # drive C:.
@@ -159,9 +159,9 @@ exit_line=$'exit\t'
 # The files a complete installation leaves, as copies of the shipped ones.
 check_installed() {
   local label=$1
-  [ "$(listing "$plugin_folder")" = "./Plugin.ini ./npQuorvaneOfflineCache.dll ./ofcache.db ./ofcache.ini ./sqlite3.dll " ] ||
+  [ "$(listing "$plugin_folder")" = "./Plugin.ini ./PluginSetup.exe ./npQuorvaneOfflineCache.dll ./ofcache.db ./ofcache.ini ./sqlite3.dll " ] ||
     fail "$label: per-user folder holds $(listing "$plugin_folder")"
-  for file in Plugin.ini npQuorvaneOfflineCache.dll ofcache.db ofcache.ini sqlite3.dll; do
+  for file in Plugin.ini PluginSetup.exe npQuorvaneOfflineCache.dll ofcache.db ofcache.ini sqlite3.dll; do
     cmp -s "$setup_folder/$file" "$plugin_folder/$file" || fail "$label: $file differs"
   done
   cmp -s "$setup_folder/sqlite3.dll" "$control_folder/sqlite3.dll" ||
@@ -195,7 +195,7 @@ silent)
   rm "$setup_folder/QuorvaneOfflineCache.ocx"
   run_setup no-control --answers ok --registration-at-status 2 -- "$setup_exe" silence
   expect_report no-control "status"$'\t\t2\t'"${unregistered#registration$'\t'}"$'\n'"$done_box"$'\n'"$unregistered"$'\n'"$exit_line"$'\n'
-  [ "$(listing "$plugin_folder")" = "./npQuorvaneOfflineCache.dll ./ofcache.db ./ofcache.ini ./sqlite3.dll " ] ||
+  [ "$(listing "$plugin_folder")" = "./PluginSetup.exe ./npQuorvaneOfflineCache.dll ./ofcache.db ./ofcache.ini ./sqlite3.dll " ] ||
     fail "without the control the per-user folder holds $(listing "$plugin_folder")"
   [ "$(status_of)" = 2 ] || fail "status $(status_of) without the control"
   fresh
@@ -238,7 +238,7 @@ for key, value in db.execute("select key, value from offline_cache"
   cat "$work/page.out" "$work/npapi.out"
   echo "the page (through the registered control) and the plug-in at $plugin shared $plugin_folder/ofcache.db"
 
-  # A new version keeps the healthy store and its items; a damaged store is replaced.
+  # A new version keeps the healthy store, its items and the registration.
   set_version "$setup_folder/Plugin.ini" 9.9.9
   run_setup update --answers ok -- "$setup_exe" silence
   expect_report update "$done_box"$'\n'"$exit_line"$'\n'
@@ -248,27 +248,95 @@ for key, value in db.execute("select key, value from offline_cache"
   grep -qx 'getLocalItem(page-item) = 页面存的' "$work/kept-page.out" ||
     fail "the update lost the page's item: $(cat "$work/kept-page.out")"
   [ "$(registration)" = "$registered" ] || fail "after the update: registered as $(registration)"
-  head -c 8192 /dev/urandom >"$plugin_folder/ofcache.db"
-  head -c 4096 /dev/urandom >"$plugin_folder/ofcache.db-journal"
-  cp "$plugin_folder/ofcache.db" "$work/damaged.db"
-  set_version "$setup_folder/Plugin.ini" 9.9.10
-  run_setup damaged --answers ok -- "$setup_exe" silence
-  cmp -s "$setup_folder/ofcache.db" "$plugin_folder/ofcache.db" ||
-    fail "a damaged store was not replaced"
-  # The old store stays beside it for the helpdesk, and no journal of it beside the new one
-  # (SQLite's own check discards a journal that is none of its own; one it cannot reach goes
-  # along as ofcache.db.bak-journal, as the unit suite shows).
-  [ ! -e "$plugin_folder/ofcache.db-journal" ] || fail "the damaged store's journal stayed"
-  cmp -s "$work/damaged.db" "$plugin_folder/ofcache.db.bak" || fail "no ofcache.db.bak kept"
-  [ "$(integrity "$plugin_folder/ofcache.db")" = ok ] || fail "the new store is not sound"
-  rm "$plugin_folder/ofcache.db"
-  python3 -c 'import sqlite3,sys; sqlite3.connect(sys.argv[1]).execute("create table items (k, v)")' \
-    "$plugin_folder/ofcache.db"
-  set_version "$setup_folder/Plugin.ini" 9.9.11
-  run_setup other-shape --answers ok -- "$setup_exe" silence
-  cmp -s "$setup_folder/ofcache.db" "$plugin_folder/ofcache.db" ||
-    fail "a store of another shape was not replaced"
-  echo "an update kept the stored item; a damaged store (kept as ofcache.db.bak, no journal left beside the new one) and one of another shape were replaced"
+  echo "an update kept the stored items and the registration"
+  ;;
+
+update)
+  # What an update keeps and what it sets aside, each judged by the real PluginSetup.exe with the
+  # shipped sqlite3.dll, the log at info telling what became of the store.
+  fresh
+  run_setup install --answers ok -- "$setup_exe" silence
+  plugin=$(registry)
+  store=$plugin_folder/ofcache.db
+  log=$plugin_folder/ofcache.log
+  version=1
+  update() {
+    version=$((version + 1))
+    set_version "$setup_folder/Plugin.ini" "9.9.$version"
+    run_setup "$1" --answers ok "${@:2}" -- "$setup_exe" silence
+    expect_report "$1" "$done_box"$'\n'"$exit_line"$'\n'
+  }
+  # The store's figures in the setup's last line (the plug-ins log into the same file).
+  last_store_figures() { grep $'\tsetup\t' "$log" | tail -n 1 | cut -f9-; }
+  sql() { python3 -c 'import sqlite3,sys
+db = sqlite3.connect(sys.argv[1], isolation_level=None)
+db.executescript(sys.argv[2])' "$store" "$1"; }
+  indexes() { python3 -c 'import sqlite3,sys
+print(" ".join(r[0] for r in sqlite3.connect(sys.argv[1]).execute(
+    "select name from sqlite_master where type = \"index\" and sql is not null order by name")))' "$1"; }
+  # A store an earlier release made with statements spelled its own way (no comments, other
+  # spacing and case) and without one of the shipped indexes: kept, every row as it was, the
+  # index made.
+  rm "$store"
+  sql "create table OFFLINE_CACHE(id integer primary key autoincrement,key text,value text,domain text,timeout text,hasext integer default 0,issession integer);
+create table offline_cache_ext(parentid integer,value text);
+create   table domain_stamp ( domain text , timestamp text );
+create index offline_cache_item on offline_cache(key,domain,issession);
+create index offline_cache_ext_parent on offline_cache_ext(parentid);"
+  printf '%s\n' '["setLocalItem", "earlier", "早先的值", true, 0]' | npapi >/dev/null
+  rows_of "$store" >"$work/earlier.rows"
+  grep -q "earlier" "$work/earlier.rows" || fail "the earlier item was not stored"
+  # Settings a deployment put into the per-user ofcache.ini; the shipped file changes one of
+  # its own keys.
+  printf '\r\n[sitelock]\r\nallow=*.example.com;portal.example.cn\r\nbindDomain=1\r\n[log]\r\nlevel=info\r\n' \
+    >>"$plugin_folder/ofcache.ini"
+  printf '\r\n[vendor]\r\nchannel=stable\r\n' >>"$setup_folder/ofcache.ini"
+
+  update other-spelling
+  rows_of "$store" >"$work/kept.rows"
+  diff -q "$work/earlier.rows" "$work/kept.rows" >/dev/null || fail "the earlier store's rows changed"
+  [ "$(indexes "$store")" = "$(indexes "$setup_folder/ofcache.db")" ] ||
+    fail "the store's indexes are $(indexes "$store"), not the shipped $(indexes "$setup_folder/ofcache.db")"
+  [ ! -e "$store.bak" ] || fail "the earlier store was set aside"
+  # A page of an allowed site: the site-lock is still switched on.
+  printf '%s\n' '["getLocalItem", "earlier", true]' |
+    win "$ofcache" run --via npapi --plugin "$plugin" --page-url https://portal.example.cn/ |
+    tr -d '\r' >"$work/earlier.out"
+  grep -q '"result":"早先的值"' "$work/earlier.out" || fail "the plug-in reads $(cat "$work/earlier.out")"
+  printf '%s\n' '["getLocalItem", "earlier", true]' | npapi | grep -q '插件拒绝服务' ||
+    fail "after the update the site-lock no longer refuses a host without a page"
+  [ "$(last_store_figures)" = "store=kept" ] || fail "logged $(last_store_figures)"
+  echo "a store spelled otherwise and lacking an index: kept, rows unchanged, indexes now $(indexes "$store")"
+
+  # The user's settings survived that update; the shipped keys arrived.
+  ini_value() { tr -d '\r' <"$plugin_folder/ofcache.ini" | sed -n "/^\[$1\]/,/^\[/s/^$2=//p"; }
+  [ "$(ini_value sitelock allow)" = '*.example.com;portal.example.cn' ] &&
+    [ "$(ini_value sitelock bindDomain)" = 1 ] && [ "$(ini_value log level)" = info ] &&
+    [ "$(ini_value vendor channel)" = stable ] && [ "$(ini_value webcontrols status)" = 0 ] ||
+    fail "the merged ofcache.ini: $(tr -d '\r' <"$plugin_folder/ofcache.ini")"
+  echo "[sitelock] and [log] of the per-user ofcache.ini kept, the shipped keys merged in"
+
+  # A browser writing throughout the update: the store is kept as it is and the log says why.
+  cp "$store" "$work/locked.db"
+  update locked --lock-store "$(to_windows "$store")"
+  cmp -s "$work/locked.db" "$store" || fail "the locked store changed"
+  [ ! -e "$store.bak" ] || fail "the locked store was set aside"
+  [ "$(last_store_figures)" = $'store=kept\tstore-check=busy' ] || fail "logged $(last_store_figures)"
+  echo "a store locked all through the update: kept unchanged, logged $(last_store_figures | tr '\t' ' ')"
+
+  # Two damaged stores in a row: each set aside under its own name, neither replacing the other.
+  for copy in ofcache.db.bak ofcache.db.bak.2; do
+    head -c 8192 /dev/urandom >"$store"
+    cp "$store" "$work/$copy"
+    update "damaged-$copy"
+    cmp -s "$work/$copy" "$plugin_folder/$copy" || fail "the damaged store is not $copy"
+    [ "$(last_store_figures)" = $'store=replaced\tset-aside='"$copy" ] ||
+      fail "logged $(last_store_figures)"
+    cmp -s "$setup_folder/ofcache.db" "$store" || fail "the damaged store was not replaced"
+  done
+  cmp -s "$work/ofcache.db.bak" "$plugin_folder/ofcache.db.bak" || fail "the first copy was replaced"
+  [ "$(integrity "$store")" = ok ] || fail "the new store is not sound"
+  echo "two damaged stores in a row: set aside as ofcache.db.bak and ofcache.db.bak.2"
   ;;
 
 chinese)
@@ -452,15 +520,17 @@ uninstall)
   fresh
   run_setup install --answers ok -- "$setup_exe" silence
   plugin=$(registry)
-  # The entry as Programs and Features reads it; its size counts the installed files.
+  # The entry as Programs and Features reads it; its size counts the installed files. It runs the
+  # setup program's copy in the per-user folder.
+  uninstaller=$appdata_windows\\Quorvane\\Plugin\\PluginSetup.exe
   bytes=$(cat "$plugin_folder"/* "$control_folder"/* | wc -c)
   expected_entry="DisplayName	Dremlock浏览器插件
 DisplayVersion	$(tr -d '\r' <"$setup_folder/Plugin.ini" | sed -n 's/^Version=//p')
 Publisher	Quorvane
 InstallLocation	$(to_windows "$setup_folder")
-DisplayIcon	$setup_exe
-UninstallString	\"$setup_exe\" uninstall
-QuietUninstallString	\"$setup_exe\" uninstall silence
+DisplayIcon	$uninstaller
+UninstallString	\"$uninstaller\" uninstall
+QuietUninstallString	\"$uninstaller\" uninstall silence
 NoModify	1
 NoRepair	1
 EstimatedSize	$(((bytes + 1023) / 1024))"
@@ -488,7 +558,8 @@ EstimatedSize	$(((bytes + 1023) / 1024))"
   # The status in the control folder's ofcache.ini stays 2 until the folder goes.
   confirm_box=$'box\t\t2\t正在卸载\t提示\t确定要卸载Quorvane浏览器插件吗？\\r\\n您保存的离线数据将保留在本机。'
   removed_box=$'box\t\t-\t卸载成功\t提示\t卸载完成，您保存的离线数据仍保留在本机。'
-  in_use_uninstall_box=$'box\t\t2\t正在卸载\t提示\t'$in_use_text
+  # The uninstall's own words: nothing of the installation's note about a lost sign-in.
+  in_use_uninstall_box=$'box\t\t2\t正在卸载\t提示\t插件正在使用中，无法卸载，请关闭浏览器后重试！\\r\\n注：如果取消，插件将保持原样，不会被卸载。\\r\\n'
   dll=$(to_windows "$plugin_folder")\\npQuorvaneOfflineCache.dll
 
   # Declined, held silently, held and cancelled, and held past the control's unregistration
@@ -532,14 +603,20 @@ EstimatedSize	$(((bytes + 1023) / 1024))"
     fail "after reinstalling the plug-in reads $(cat "$work/reinstalled.out")"
   echo "reinstalled: the item stored before the uninstall reads back"
 
-  # Silently through the entry's own command, then a purge of what is left.
+  # The package folder cleaned away (the control's file with it), then silently through the
+  # entry's own command: the copy in the per-user folder removes what is left, the control's
+  # registration too, and itself.
+  rm -rf "$setup_folder"
+  [ "$(registration)" = "$registered" ] || fail "not registered before the removal: $(registration)"
   run_setup quiet --entry-command QuietUninstallString
   expect_report quiet "$exit_line"$'\n'
-  removed_state "the entry's QuietUninstallString"
+  removed_state "the entry's QuietUninstallString without the package folder"
+  echo "without the package folder the entry's QuietUninstallString removed the product: per-user $(listing "$plugin_folder")| $(registration)"
+  cp -r "$dist" "$setup_folder"
   run_setup purge -- "$setup_exe" "uninstall silence purge"
   expect_report purge "$exit_line"$'\n'
   [ ! -e "$appdata/Quorvane" ] || fail "purge left $(find "$appdata/Quorvane")"
-  echo "QuietUninstallString removed the product silently; purge removed the store and its folders"
+  echo "purge removed the store and its folders"
   ;;
 
 log)
@@ -569,7 +646,9 @@ log)
   run_setup update --answers ok -- "$setup_exe" silence
   expect_report update "$done_box"$'\n'"$exit_line"$'\n'
 
-  # The update put the shipped ofcache.ini, without [log], in place of the user's.
+  # The update kept the user's [log]; the runs that follow log at error.
+  [ "$(tr -d '\r' <"$plugin_folder/ofcache.ini" | sed -n 's/^level=//p')" = info ] ||
+    fail "the update dropped the user's [log] level"
   set_level error
   dll=$(to_windows "$plugin_folder")\\npQuorvaneOfflineCache.dll
   set_version "$setup_folder/Plugin.ini" 9.9.10

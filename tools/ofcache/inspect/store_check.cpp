@@ -6,6 +6,7 @@
 
 #include "display_text.h"
 #include "store/retry.h"
+#include "store/store_tables.h"
 #include "store_rows.h"
 
 namespace ofc {
@@ -22,18 +23,6 @@ std::string itemName(const Row& row, CodePages& codePages) {
 const char* plural(long long count, const char* one, const char* many) {
   return count == 1 ? one : many;
 }
-
-struct TableShape {
-  const char* name;
-  std::vector<std::string> columns;
-};
-
-// The tables and columns that the statements of the plug-ins use.
-const TableShape kTables[] = {
-    {"offline_cache", {"id", "key", "value", "domain", "timeout", "hasext", "issession"}},
-    {"offline_cache_ext", {"parentid", "value"}},
-    {"domain_stamp", {"domain", "timestamp"}},
-};
 
 // One counted defect: how many, and which.
 struct CountedCheck {
@@ -99,7 +88,7 @@ bool failedQuestion(StoreExamination& examination, const char* what, const ReadF
 bool checkTables(Connection& connection, StoreExamination& examination, bool& complete) {
   complete = false;
   std::string missing;
-  for (const TableShape& table : kTables) {
+  for (const StoreTable& table : kStoreTables) {
     Rows rows;
     const std::string sql = "select name from pragma_table_info('" + std::string(table.name) + "')";
     if (const auto failure = ask(connection, sql, rows)) {
