@@ -1,7 +1,8 @@
 // The cost of activation (a control's window creation, a scriptable object's construction)
 // against the number of live local items of the page's domain. The domain's stamp is stale, so
-// the start-up sweep lists the domain's items and checks the expiry of each: the page waits for
-// all of it before its first call.
+// the start-up sweep lists the domain's items and judges the expiry of each from that listing:
+// the page waits for all of it before its first call. The goal: a few microseconds per live item
+// (items_per_second well above 330,000).
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -78,6 +79,7 @@ void activation(benchmark::State& state, FlavourKind flavour) {
     object.reset();
     state.ResumeTiming();
   }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
 void registerAll() {

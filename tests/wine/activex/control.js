@@ -96,5 +96,21 @@ try {
 }
 check("a call with too few arguments throws", threw, true);
 
+// Two more controls in this one process, as two frames of a page: each keeps its own domain,
+// whichever activated last, and the first control's items stay its own.
+check("the first control writes", control.setItem("own", "first control", false), true);
+var frameA = new ActiveXObject("QUORVANEOFFLINEC.QuorvaneOfflineCCtrl.1");
+var frameB = new ActiveXObject("QUORVANEOFFLINEC.QuorvaneOfflineCCtrl.1");
+check("frame A activates", frameA.RunPlugin("a.frames.example"), true);
+check("frame B activates", frameB.RunPlugin("b.frames.example"), true);
+check("frame A writes after B activated", frameA.setItem("frame", "from A", false), true);
+check("frame B writes", frameB.setItem("frame", "from B", false), true);
+check("frame A reads its own", frameA.getItem("frame", false), "from A");
+check("frame B reads its own", frameB.getItem("frame", false), "from B");
+check("the first control still reads its own", control.getItem("own", false), "first control");
+frameB = null;
+CollectGarbage();
+check("frame A after B went", frameA.getItem("frame", false), "from A");
+
 WScript.Echo("control.js: " + (checks - failures) + " of " + checks + " checks passed");
 WScript.Quit(failures ? 1 : 0);
