@@ -116,14 +116,10 @@ void DiagnosticLog::write(LogLevel level, const std::string& domain, std::string
     movedPath = movedPath_;
   }
   if (path.empty()) return;
-  // The NPAPI flavour keeps the domain as the browser gave it, UTF-8; the control in the ANSI
-  // code page.
-  const std::string domainText =
-      flavour_.isNpapi() ? domain
-                         : utf16ToUtf8(platform_.codePages->toUtf16(domain, kAnsiCodePage));
+  // Both flavours keep the domain as the page gave it, in UTF-8.
   const std::string line =
       logLine(platform_.clock->now(), platform_.processes->currentProcessId(),
-              flavour_.isNpapi() ? "npapi" : "activex", domainText, event, figures);
+              flavour_.isNpapi() ? "npapi" : "activex", domain, event, figures);
   appendLogLine(*platform_.logFiles, path, movedPath, line, kLogLimitBytes);
 }
 

@@ -46,7 +46,7 @@ class DiagnosticLog {
   // The log file of the last configuration; empty before one.
   std::string path() const;
 
-  // domain: the current domain as the store keeps it (ActiveX: ANSI code page; NPAPI: UTF-8).
+  // domain: the calling object's domain as the store keeps it, UTF-8.
   void methodFailed(const std::string& domain, std::string_view method, std::string_view message);
   void lockWaitRanOut(const std::string& domain, int attempts, unsigned waitedMs,
                       std::string_view sqliteMessage);

@@ -336,5 +336,41 @@ TEST(DiagnosticLogTest, AnUnwritableLogChangesNoAnswer) {
   EXPECT_EQ(session(true), session(false));
 }
 
+// Each object's lines name its own domain, as its page gave it (a control's window as UTF-8, like
+// RunPlugin and the plug-in); members that answer nothing by design are no failures.
+TEST(DiagnosticLogTest, LinesNameTheCallingObjectsDomainAndVoidMembersAreNoFailures) {
+  TestProcess npapi(Flavour::npapi());
+  writeLogLevel(npapi, "error");
+  {
+    NpapiMethods a(npapi.process(), "a.com");
+    NpapiMethods b(npapi.process(), "b.com");
+    callNpapi(a, "getItem", {ScriptValue::makeString("missing")});
+    callNpapi(a, "CallTest", {});
+    callNpapi(
+        a, "openBookingForm",
+        {ScriptValue::makeString("x"), ScriptValue::makeString("y"), ScriptValue::makeString("z")});
+  }
+  const std::string npapiLog = fileText(logPath(npapi));
+  EXPECT_NE(npapiLog.find("\ta.com\tmethod-failed\tgetItem\t"), std::string::npos) << npapiLog;
+  EXPECT_EQ(npapiLog.find("b.com"), std::string::npos) << npapiLog;
+  EXPECT_EQ(npapiLog.find("CallTest"), std::string::npos) << npapiLog;
+  EXPECT_EQ(npapiLog.find("openBookingForm"), std::string::npos) << npapiLog;
+
+  TestProcess activeX(Flavour::activeX());
+  writeLogLevel(activeX, "info");
+  {
+    ControlMethods control(activeX.process());
+    control.setDoMain(u"示例.cn");
+    control.onWindowCreated();
+    if (control.heartbeat()) control.heartbeat()->runCycleNow();
+    EXPECT_EQ(control.setItem(u"k", u"v", false), kItemStored);
+  }
+  const std::string activeXLog = fileText(logPath(activeX));
+  EXPECT_NE(activeXLog.find("\t示例.cn\tactivation\twindow-created"), std::string::npos)
+      << activeXLog;
+  EXPECT_EQ(activeX.column("select domain from offline_cache"),
+            std::vector<std::string>{"示例.cn"});
+}
+
 }  // namespace
 }  // namespace ofc::test
