@@ -74,7 +74,7 @@ enum class Activation {
 
 class CacheStore {
  public:
-  static constexpr size_t kNarrowBufferBytes = 260;  // the current domain's buffer
+  static constexpr size_t kNarrowBufferBytes = 260;  // a page domain's buffer
 
   CacheStore(const Flavour& flavour, const Platform& platform, MessageSink& sink);
   ~CacheStore();

@@ -1,5 +1,5 @@
 // The item operations behind the script's item methods: write, read, remove, test and clear
-// session items (issession 1) and local items (issession 0), under the current domain or, with
+// session items (issession 1) and local items (issession 0), under the page's domain or, with
 // bGlobal, in the no-domain space. Keys are UTF-8; values are narrow text in the system code
 // page, or, for text the code page cannot hold, WTF-8 kept as blobs (item_value.h). Values of
 // 256 bytes or more (of either form) are kept in 4096-byte pieces in offline_cache_ext.

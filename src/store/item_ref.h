@@ -1,5 +1,5 @@
 // Which item an operation means: its key, whether it lives in the no-domain space, and its
-// scope. An item is one (key, domain, scope) triple; the domain is the current domain unless
+// scope. An item is one (key, domain, scope) triple; the domain is the page's domain unless
 // bGlobal puts the item in the no-domain space. Passed as one value so that the flags cannot be
 // swapped with each other or with the key.
 #pragma once

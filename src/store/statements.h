@@ -1,7 +1,7 @@
 // The texts of the item statements, exactly as other versions of the product and its readers of
 // ofcache.db have always spelled them (double blanks and missing blanks included), with text
 // between single quotes doubled. Where the flavours spell a statement differently, the flavour
-// picks. `domain` is the current domain; bGlobal true selects the no-domain form.
+// picks. `domain` is the calling page's domain; bGlobal true selects the no-domain form.
 //
 // Values in the code-page form go between single quotes as they always did, so such a statement
 // is the same text, byte for byte, as ever; the Unicode form goes in as a blob literal X'<hex>'

@@ -20,14 +20,14 @@ enum class StampState {
   Unknown,  // another connection's lock outlasted the budget: no sweep this time
 };
 
-// The current domain's stamp. A stamp text that is not a date and time counts as stale, so the
-// sweep clears it away.
+// The page domain's stamp: fresh while a page of this process keeps it. A stamp text that is not
+// a date and time counts as stale, so the sweep clears it away.
 StampState readStampState(PageStore& store, Lease& lease);
 
 // The whole minutes between a and b when they are less than an hour apart; 88 otherwise.
 int minutesApart(const LocalTime& a, const LocalTime& b);
 
-// Deletes the current domain's session items and expired local items. False when the items
+// Deletes the page domain's session items and expired local items. False when the items
 // could not be listed (the stamp then stays, so the next activation sweeps again) and, NPAPI,
 // when a live local item was kept.
 // What a sweep deleted, for the diagnostic log.
