@@ -178,6 +178,8 @@ TEST_F(ControlObjectTest, NamesResolveThroughTheTypeLibrary) {
   EXPECT_EQ(2, id(L"setItem"));
   EXPECT_EQ(2, id(L"SETITEM")) << "automation names ignore case";
   EXPECT_EQ(21, id(L"GetActiveVersion"));
+  EXPECT_EQ(22, id(L"getKeys")) << "added members follow the first 21";
+  EXPECT_EQ(23, id(L"getLocalKeys"));
   LPOLESTR unknown[] = {const_cast<LPOLESTR>(L"noSuchMember")};
   DISPID dispid = 0;
   EXPECT_EQ(DISP_E_UNKNOWNNAME, control_->GetIDsOfNames(IID_NULL, unknown, 1, 0, &dispid));
