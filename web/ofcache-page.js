@@ -1,7 +1,11 @@
 // Quorvane offline cache for page script: one object with the same calls and the same kinds of
 // answers in Internet Explorer (the ActiveX control) and in NPAPI browsers (the plug-in).
 // Booleans are true or false, an item that is not there (or has expired) reads as null, and
-// `global` (the no-domain space) defaults to false.
+// `global` (the no-domain space) defaults to false. As in Web Storage, a call without its key
+// (or, for the set methods, without its value) throws a TypeError; null and undefined given as
+// such go in as the texts "null" and "undefined". A key that holds U+0000 is refused as the
+// plug-in refuses it: the set, remove and contains methods answer false, the get methods null,
+// and lastError() says why. The page's element shows no message boxes in NPAPI browsers.
 //
 // Written for the oldest script engines the product's browsers run (ECMAScript 3: no let, no
 // arrow functions, no JSON, no trailing commas, no reserved words as property names) and kept to
@@ -12,6 +16,7 @@
 //   if (!cache) alert(QuorvaneCache.reason);
 //   cache.setLocalItem("draft", text, 3600);
 //   var draft = cache.getLocalItem("draft");  // null when missing or expired
+//   var drafts = cache.localKeys();           // ["draft"]
 var QuorvaneCache = (function () {
   var CLASS_ID = "D185F10B-07E5-41E0-838F-98F4CFA3B6EE";
   var MIME_TYPE = "application/quorvaneOfflineCache-plugin";
@@ -19,6 +24,9 @@ var QuorvaneCache = (function () {
   // (local items) it has expired.
   var NOT_FOUND = "\u67e5\u8be2\u8868\u9879\u4e0d\u5b58\u5728\u3002";
   var EXPIRED = "\u64cd\u4f5c\u8d85\u65f6\u2026\u2026";
+  // The plug-in's refusal of a key that holds U+0000.
+  var KEY_WITH_NUL = "\u952e\u540d\u542b\u6709\u7a7a\u5b57\u7b26\uff08U+0000\uff09\uff0c" +
+                     "\u63d2\u4ef6\u62d2\u7edd\u5904\u7406\u3002";
 
   function flag(value) {
     return value ? true : false;
@@ -36,6 +44,43 @@ var QuorvaneCache = (function () {
     if (typeof seconds == "undefined" || seconds === null) return 0;
     var number = Number(seconds);
     return number < 0 ? Math.ceil(number) : Math.floor(number);
+  }
+
+  // Web Storage's answer to a call without its required arguments.
+  function required(args, count, method) {
+    if (args.length < count) {
+      throw new TypeError("QuorvaneCache." + method + ": " + count + " argument" +
+                          (count > 1 ? "s" : "") + " required, but only " + args.length +
+                          " present");
+    }
+  }
+
+  // The keys the plug-in answers as one text, joined by U+0000; [] for none. Split by character
+  // code: some engines mishandle split("\u0000") (Wine's JScript answers empty pieces), and a
+  // regular expression split drops empty pieces (an empty key) in old Internet Explorers.
+  function keyList(answer) {
+    var text = answer ? String(answer) : "";
+    var keys = [];
+    if (!text) return keys;
+    var start = 0;
+    for (var i = 0; i < text.length; i++) {
+      if (text.charCodeAt(i) === 0) {
+        keys.push(text.slice(start, i));
+        start = i + 1;
+      }
+    }
+    keys.push(text.slice(start));
+    return keys;
+  }
+
+  // Asks the NPAPI plug-in for no message boxes (failures still reach lastError()). The control
+  // shows none and has no such property: the assignment fails there, and is let go.
+  function quiet(plugin) {
+    try {
+      plugin.QuietNotices = true;
+    } catch (e) {
+      // the control
+    }
   }
 
   function Cache(plugin) {
@@ -61,18 +106,22 @@ var QuorvaneCache = (function () {
   }
 
   Cache.prototype.setItem = function (key, value, global) {
+    required(arguments, 2, "setItem");
     return flag(fresh(this).setItem(text(key), text(value), flag(global)));
   };
 
   Cache.prototype.getItem = function (key, global) {
-    return item(this, fresh(this).getItem(text(key), flag(global)), [NOT_FOUND]);
+    required(arguments, 1, "getItem");
+    return item(this, fresh(this).getItem(text(key), flag(global)), [NOT_FOUND, KEY_WITH_NUL]);
   };
 
   Cache.prototype.removeItem = function (key, global) {
+    required(arguments, 1, "removeItem");
     return flag(fresh(this).removeItem(text(key), flag(global)));
   };
 
   Cache.prototype.containsKey = function (key, global) {
+    required(arguments, 1, "containsKey");
     return flag(fresh(this).containsKey(text(key), flag(global)));
   };
 
@@ -81,23 +130,40 @@ var QuorvaneCache = (function () {
   };
 
   Cache.prototype.setLocalItem = function (key, value, seconds, global) {
+    required(arguments, 2, "setLocalItem");
     return flag(fresh(this).setLocalItem(text(key), text(value), flag(global), lifetime(seconds)));
   };
 
   Cache.prototype.getLocalItem = function (key, global) {
-    return item(this, fresh(this).getLocalItem(text(key), flag(global)), [NOT_FOUND, EXPIRED]);
+    required(arguments, 1, "getLocalItem");
+    return item(this, fresh(this).getLocalItem(text(key), flag(global)),
+                [NOT_FOUND, EXPIRED, KEY_WITH_NUL]);
   };
 
   Cache.prototype.removeLocalItem = function (key, global) {
+    required(arguments, 1, "removeLocalItem");
     return flag(fresh(this).removeLocalItem(text(key), flag(global)));
   };
 
   Cache.prototype.containsLocalKey = function (key, global) {
+    required(arguments, 1, "containsLocalKey");
     return flag(fresh(this).containsLocalKey(text(key), flag(global)));
   };
 
   Cache.prototype.clearLocal = function (global) {
     return flag(fresh(this).clearLocal(flag(global)));
+  };
+
+  // The keys of the page's session items (of the no-domain space with global true), in the order
+  // they were first stored: an array of strings, [] for none (and when the plug-in cannot answer:
+  // lastError() then says why).
+  Cache.prototype.keys = function (global) {
+    return keyList(fresh(this).getKeys(flag(global)));
+  };
+
+  // The same for the local items that have not expired.
+  Cache.prototype.localKeys = function (global) {
+    return keyList(fresh(this).getLocalKeys(flag(global)));
   };
 
   // Whether the plug-in serves this page now: false while the control waits for an update, and
@@ -166,7 +232,8 @@ var QuorvaneCache = (function () {
     var holder = doc.createElement("div");
     doc.body.appendChild(holder);
     holder.innerHTML = opening + ' width="1" height="1">' +
-      '<param name="DoMain" value="' + attribute(domain) + '"></object>';
+      '<param name="DoMain" value="' + attribute(domain) + '">' +
+      '<param name="QuietNotices" value="true"></object>';
     var element = holder.getElementsByTagName("object")[0];
     try {
       element.getPluginLastErr(false);
@@ -177,6 +244,7 @@ var QuorvaneCache = (function () {
         : "the plug-in for " + MIME_TYPE + " did not load");
     }
     if (ie) element.RunPlugin(String(domain));
+    else quiet(element);
     return new Cache(element);
   };
 
@@ -185,6 +253,7 @@ var QuorvaneCache = (function () {
   api.wrap = function (plugin) {
     api.reason = "";
     if (!plugin) return failure("no plug-in object was given");
+    quiet(plugin);
     return new Cache(plugin);
   };
 

@@ -5,6 +5,7 @@
 
 #include "npapi/module_state.h"
 #include "npapi/scriptable_object.h"
+#include "script/npapi_methods.h"
 
 namespace ofc::np {
 namespace {
@@ -43,6 +44,12 @@ NPError NP_TABLE_CALL newInstance(char*, NPP instance, uint16_t, int16_t argc, c
     auto* record = new (std::nothrow) PluginInstanceData();
     if (!record) return kOutOfMemoryError;
     record->instance = instance;
+    // Read before any DoMain parameter creates the object, wherever the element lists it.
+    for (int16_t i = 0; argn && argv && i < argc; ++i) {
+      if (argn[i] && std::strcmp(argn[i], NpapiMethods::kQuietNoticesParameter) == 0) {
+        record->quietNotices = NpapiMethods::asksQuietNotices(parameterValue(argv[i]));
+      }
+    }
     for (int16_t i = 0; argn && argv && i < argc; ++i) {
       if (!argn[i] || std::strcmp(argn[i], "DoMain") != 0) continue;
       record->domainParameter = parameterValue(argv[i]);
@@ -149,6 +156,11 @@ void fill(NPPluginFuncs& table, Entry NPPluginFuncs::*field, Entry entry) {
 std::string instanceDomainParameter(NPP instance) {
   const PluginInstanceData* record = recordOf(instance);
   return record ? record->domainParameter : std::string();
+}
+
+bool instanceQuietNotices(NPP instance) {
+  const PluginInstanceData* record = recordOf(instance);
+  return record && record->quietNotices;
 }
 
 void fillInstanceFunctions(NPPluginFuncs& table) {

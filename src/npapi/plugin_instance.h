@@ -18,10 +18,14 @@ struct PluginInstanceData {
   NPObject* scriptableObject = nullptr;
   // The element's DoMain parameter, at most 127 bytes.
   std::string domainParameter;
+  // The element's QuietNotices parameter asked for no message boxes.
+  bool quietNotices = false;
 };
 
 // The DoMain parameter of the instance's record; empty without one.
 std::string instanceDomainParameter(NPP instance);
+// Whether the instance's element asked for no message boxes; false without a record.
+bool instanceQuietNotices(NPP instance);
 
 // Fills the instance functions into the browser's table, as far as the size it declares allows.
 void fillInstanceFunctions(NPPluginFuncs& table);

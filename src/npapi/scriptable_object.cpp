@@ -35,8 +35,9 @@ NPObject* NP_TABLE_CALL allocate(NPP npp, NPClass*) {
     registerIdentifiers();
     auto object = std::make_unique<ScriptablePluginObject>();
     object->instance = npp;
-    object->methods = std::make_unique<NpapiMethods>(processState(), instanceDomainParameter(npp),
-                                                     [npp] { return pageSiteOf(npp); });
+    object->methods = std::make_unique<NpapiMethods>(
+        processState(), instanceDomainParameter(npp), [npp] { return pageSiteOf(npp); },
+        instanceQuietNotices(npp));
     return object.release();
   } catch (...) {
     return nullptr;

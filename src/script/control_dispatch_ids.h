@@ -25,3 +25,5 @@
 #define OFC_DISPID_openWendmark 19
 #define OFC_DISPID_sendMsgToWendtalk 20
 #define OFC_DISPID_GetActiveVersion 21
+#define OFC_DISPID_getKeys 22
+#define OFC_DISPID_getLocalKeys 23

@@ -159,6 +159,8 @@ std::vector<ControlMember> makeMembers() {
       CONTROL_METHOD(openWendmark, Refuse),
       CONTROL_METHOD(sendMsgToWendtalk, Refuse),
       CONTROL_METHOD(GetActiveVersion, Refuse),
+      CONTROL_METHOD(getKeys, Refuse),
+      CONTROL_METHOD(getLocalKeys, Refuse),
   };
   for (ControlMember& member : members) applyPolicy(member);
   return members;

@@ -9,6 +9,7 @@
 #include "script/script_log.h"
 #include "script/update_gate.h"
 #include "script/value_text.h"
+#include "store/item_keys.h"
 #include "store/item_ops.h"
 #include "store/store_messages.h"
 
@@ -75,6 +76,12 @@ bool ControlMethods::siteAllows() {
   return verdict.allowed;
 }
 
+bool ControlMethods::refusesKey(const std::u16string& key) {
+  if (!keyHoldsNul(key)) return false;
+  process_.lastError().set(kKeyWithNulRefused);
+  return true;
+}
+
 std::string ControlMethods::keyText(const std::u16string& key) const {
   return untilNul(utf16ToUtf8(key));
 }
@@ -109,6 +116,7 @@ ControlMethods::LocalGate ControlMethods::passesGateAndExpiry(const std::string&
 
 AutomationBool ControlMethods::storeItem(const std::u16string& key, const std::u16string& value,
                                          bool bGlobal, Scope scope, long long lSecond) {
+  if (refusesKey(key)) return kAutomationFalse;
   if (!passesGate()) return kAutomationFalse;
   if (!keyWithinLimit(key, *process_.platform().codePages)) return kAutomationFalse;
   return storeSetItem(page_, {keyText(key), bGlobal, scope}, storedValue(value), lSecond)
@@ -128,11 +136,13 @@ AutomationBool ControlMethods::setLocalItem(const std::u16string& strKey,
 }
 
 std::u16string ControlMethods::getItem(const std::u16string& strlKeyItem, bool bGlobal) {
+  if (refusesKey(strlKeyItem)) return std::u16string();
   if (!passesGate()) return std::u16string();
   return valueText(storeGetItem(page_, {keyText(strlKeyItem), bGlobal, Scope::Session}));
 }
 
 AutomationBool ControlMethods::removeItem(const std::u16string& lstrKeyItem, bool bGlobal) {
+  if (refusesKey(lstrKeyItem)) return kAutomationFalse;
   if (!passesGate()) return kAutomationFalse;
   return automationBool(storeRemoveItem(page_, {keyText(lstrKeyItem), bGlobal, Scope::Session}));
 }
@@ -143,6 +153,7 @@ AutomationBool ControlMethods::clear(bool bGlobal) {
 }
 
 AutomationBool ControlMethods::containsKey(const std::u16string& lstrKeyItem, bool bGlobal) {
+  if (refusesKey(lstrKeyItem)) return kAutomationFalse;
   if (!passesGate()) return kAutomationFalse;
   if (storeContainsKey(page_, {keyText(lstrKeyItem), bGlobal, Scope::Session}))
     return kAutomationTrue;
@@ -151,12 +162,14 @@ AutomationBool ControlMethods::containsKey(const std::u16string& lstrKeyItem, bo
 }
 
 std::u16string ControlMethods::getLocalItem(const std::u16string& lstrKeyItem, bool bGlobal) {
+  if (refusesKey(lstrKeyItem)) return std::u16string();
   const std::string key = keyText(lstrKeyItem);
   if (passesGateAndExpiry(key, bGlobal) != LocalGate::Alive) return std::u16string();
   return valueText(storeGetItem(page_, {key, bGlobal, Scope::Local}));
 }
 
 AutomationBool ControlMethods::removeLocalItem(const std::u16string& lstrKeyItem, bool bGlobal) {
+  if (refusesKey(lstrKeyItem)) return kAutomationFalse;
   return automationBool(storeRemoveItem(page_, {keyText(lstrKeyItem), bGlobal, Scope::Local}));
 }
 
@@ -166,6 +179,7 @@ AutomationBool ControlMethods::clearLocal(bool bGlobal) {
 }
 
 AutomationBool ControlMethods::containsLocalKey(const std::u16string& lstrKeyItem, bool bGlobal) {
+  if (refusesKey(lstrKeyItem)) return kAutomationFalse;
   const std::string key = keyText(lstrKeyItem);
   if (passesGateAndExpiry(key, bGlobal) != LocalGate::Alive) return kAutomationFalse;
   return automationBool(storeContainsKey(page_, {key, bGlobal, Scope::Local}));
@@ -224,6 +238,26 @@ int ControlMethods::sendMsgToWendtalk(const std::u16string& strUserId,
 
 std::u16string ControlMethods::GetActiveVersion() {
   return u"101";
+}
+
+std::u16string ControlMethods::keysOf(bool bGlobal, Scope scope) {
+  if (!passesGate()) return std::u16string();
+  const auto keys = storeGetKeys(page_, bGlobal, scope);
+  std::u16string joined;
+  if (!keys) return joined;
+  for (size_t i = 0; i < keys->size(); ++i) {
+    if (i > 0) joined += u'\0';
+    joined += utf8ToUtf16((*keys)[i]);
+  }
+  return joined;
+}
+
+std::u16string ControlMethods::getKeys(bool bGlobal) {
+  return keysOf(bGlobal, Scope::Session);
+}
+
+std::u16string ControlMethods::getLocalKeys(bool bGlobal) {
+  return keysOf(bGlobal, Scope::Local);
 }
 
 }  // namespace ofc

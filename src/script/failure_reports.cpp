@@ -15,6 +15,7 @@ void ScriptMessageSink::showNotice(std::string_view utf8Text, const char* captio
 
 int ScriptMessageSink::showNotice(std::string_view utf8Text, const char* caption, unsigned style) {
   lastError_.set(utf8Text);
+  if (quiet_) return style == kNoticeOkCancel ? kButtonCancel : kButtonOk;
   return notices_.show(utf8Text, caption, style);
 }
 

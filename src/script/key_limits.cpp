@@ -12,4 +12,12 @@ bool npapiKeyWithinLimit(const std::string& utf8Key, CodePages& codePages) {
          codePages.fromUtf16(utf8ToUtf16(utf8Key), kAnsiCodePage).size() <= kMaxKeyUnits;
 }
 
+bool keyHoldsNul(std::u16string_view key) {
+  return key.find(u'\0') != std::u16string_view::npos;
+}
+
+bool keyHoldsNul(std::string_view utf8Key) {
+  return utf8Key.find('\0') != std::string_view::npos;
+}
+
 }  // namespace ofc

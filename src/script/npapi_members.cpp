@@ -27,6 +27,12 @@ bool clearIn(O& object, const Args& args, ScriptValue& result) {
   return true;
 }
 
+template <Scope scope>
+bool keysIn(O& object, const Args& args, ScriptValue& result) {
+  result = object.getKeys(args, scope);
+  return true;
+}
+
 template <void (O::*method)()>
 bool answerNothing(O& object, const Args&, ScriptValue&) {
   (object.*method)();
@@ -92,6 +98,12 @@ const std::vector<NpapiMember>& npapiMembers() {
       method("clearLocal", R::Boolean, clearIn<Scope::Local>),
       method("containsLocalKey", R::Boolean, answer<&O::containsLocalKey>),
       method("sendMsgToWendtalk", R::Integer, answer<&O::sendMsgToWendtalk>),
+      method("getKeys", R::Text, keysIn<Scope::Session>),
+      method("getLocalKeys", R::Text, keysIn<Scope::Local>),
+      property(
+          "QuietNotices", R::Boolean, [](const O& o) { return o.QuietNotices(); },
+          ScriptValue::Type::Bool,
+          [](O& o, const ScriptValue& v) { return o.setQuietNotices(v.boolValue); }),
   };
   return members;
 }

@@ -12,6 +12,7 @@
 #include "script/npapi_members.h"
 #include "script/script_log.h"
 #include "script/value_text.h"
+#include "store/item_keys.h"
 #include "store/item_ops.h"
 #include "store/store_messages.h"
 
@@ -41,7 +42,7 @@ struct KeyForm {
 
 std::optional<KeyForm> keyForm(const Args& args) {
   if (args.empty() || args.size() > 2 || !args[0].isString()) return std::nullopt;
-  KeyForm form{untilNul(args[0].stringValue), false, args.size() == 2};
+  KeyForm form{args[0].stringValue, false, args.size() == 2};
   if (form.hasGlobal) {
     if (!args[1].isBool()) return std::nullopt;
     form.bGlobal = args[1].boolValue;
@@ -81,16 +82,28 @@ int32_t editionArgument(const ScriptValue& value) {
 
 }  // namespace
 
+bool NpapiMethods::asksQuietNotices(std::string_view parameterValue) {
+  static constexpr std::string_view kTrue = "true";
+  if (parameterValue.size() != kTrue.size()) return false;
+  for (size_t i = 0; i < kTrue.size(); ++i) {
+    const char c = parameterValue[i];
+    if ((c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c) != kTrue[i]) return false;
+  }
+  return true;
+}
+
 NpapiMethods::NpapiMethods(ProcessState& process, const std::string& domainParameter,
-                           const PageSiteSource& pageSite)
+                           const PageSiteSource& pageSite, bool quietNotices)
     : process_(process),
       store_(process.store()),
       page_(store_),
       siteVerdict_(decideSite(
           readSiteLockSettings(*process.platform().ini, process.store().locateStoreFolder()),
-          pageSite)) {
+          pageSite)),
+      quietNotices_(quietNotices) {
   logSiteRefusal(store_, domainParameter, siteVerdict_);
   if (!siteVerdict_.allowed) return;
+  const QuietNoticesScope quiet(process_.messages(), quietNotices_);
   page_.activate(
       siteVerdict_.boundDomain(cutUtf8(untilNul(domainParameter), kDomainParameterBytes)),
       Activation::ScriptableObject);
@@ -130,6 +143,7 @@ PropertyWrite NpapiMethods::setProperty(const std::string& name, const ScriptVal
     return PropertyWrite::Refused;
   }
   if (!admits(*member)) return PropertyWrite::Ignored;
+  const QuietNoticesScope quiet(process_.messages(), quietNotices_);
   return member->write(*this, value);
 }
 
@@ -149,6 +163,15 @@ PropertyWrite NpapiMethods::assignCallBackReady() {
   return PropertyWrite::Taken;
 }
 
+ScriptValue NpapiMethods::QuietNotices() const {
+  return ScriptValue::makeBool(quietNotices_);
+}
+
+PropertyWrite NpapiMethods::setQuietNotices(bool quiet) {
+  quietNotices_ = quiet;
+  return PropertyWrite::Taken;
+}
+
 ScriptValue NpapiMethods::invokeDefault() const {
   return ScriptValue::makeString("default method return val");
 }
@@ -161,6 +184,7 @@ bool NpapiMethods::invoke(const std::string& name, const Args& args, ScriptValue
     return member->kind == NpapiMemberKind::Method;
   }
   if (member->kind == NpapiMemberKind::FailingMethod) return false;
+  const QuietNoticesScope quiet(process_.messages(), quietNotices_);
   FailureWatch watch(process_, page_);
   const bool answered = member->call(*this, args, result);
   // A member that answers nothing (CallTest's notice, openBookingForm's boxes) fails by design.
@@ -182,8 +206,7 @@ ScriptValue NpapiMethods::GetActiveVersion() const {
 }
 
 void NpapiMethods::CallDll() {
-  process_.lastError().set("CallDll--1");
-  process_.platform().notices->show("CallDll--1", nullptr, kNoticeOk);
+  process_.messages().showNotice("CallDll--1", nullptr, kNoticeOk);
 }
 
 void NpapiMethods::CallTest() {
@@ -208,7 +231,14 @@ ItemValue NpapiMethods::storedValue(const std::string& utf8) const {
   return valueFromText(*process_.platform().codePages, utf8ToUtf16(utf8), kAnsiCodePage);
 }
 
+bool NpapiMethods::refusesKey(const std::string& key) {
+  if (!keyHoldsNul(key)) return false;
+  process_.lastError().set(kKeyWithNulRefused);
+  return true;
+}
+
 bool NpapiMethods::setWithLimits(const ItemRef& item, const std::string& value, long long lSecond) {
+  if (refusesKey(item.key)) return false;
   if (!npapiKeyWithinLimit(item.key, *process_.platform().codePages)) return false;
   return storeSetItem(page_, item, storedValue(value), lSecond);
 }
@@ -219,9 +249,8 @@ ScriptValue NpapiMethods::setItem(const Args& args) {
   }
   if (args.size() == 3 && !args[2].isBool()) return refused();
   const bool bGlobal = args.size() == 3 && args[2].boolValue;
-  return ScriptValue::makeBool(
-      setWithLimits({untilNul(args[0].stringValue), bGlobal, Scope::Session},
-                    untilNul(args[1].stringValue), kSessionLifetime));
+  return ScriptValue::makeBool(setWithLimits({args[0].stringValue, bGlobal, Scope::Session},
+                                             args[1].stringValue, kSessionLifetime));
 }
 
 ScriptValue NpapiMethods::setLocalItem(const Args& args) {
@@ -244,19 +273,20 @@ ScriptValue NpapiMethods::setLocalItem(const Args& args) {
     bGlobal = args[2].boolValue;
     lSecond = *seconds;
   }
-  return ScriptValue::makeBool(setWithLimits({untilNul(args[0].stringValue), bGlobal, Scope::Local},
-                                             untilNul(args[1].stringValue), lSecond));
+  return ScriptValue::makeBool(
+      setWithLimits({args[0].stringValue, bGlobal, Scope::Local}, args[1].stringValue, lSecond));
 }
 
 ScriptValue NpapiMethods::getItem(const Args& args) {
   const auto form = keyForm(args);
   if (!form) return ScriptValue();
+  if (refusesKey(form->key)) return ScriptValue::makeString(std::string());
   return valueString(storeGetItem(page_, {form->key, form->bGlobal, Scope::Session}));
 }
 
 ScriptValue NpapiMethods::removeItem(const Args& args) {
   const auto form = keyForm(args);
-  if (!form) return refused();
+  if (!form || refusesKey(form->key)) return refused();
   if (!form->hasGlobal && getParent(page_, {form->key, false, Scope::Session}) == 0) {
     process_.messages().showNotice(messages::kNotFound.npapi, messages::kNotFound.caption);
     return refused();
@@ -272,7 +302,7 @@ ScriptValue NpapiMethods::clear(const Args& args, Scope scope) {
 
 ScriptValue NpapiMethods::containsKey(const Args& args) {
   const auto form = keyForm(args);
-  if (!form) return refused();
+  if (!form || refusesKey(form->key)) return refused();
   const bool found = storeContainsKey(page_, {form->key, form->bGlobal, Scope::Session});
   if (!found && !form->hasGlobal) {
     process_.messages().showNotice(messages::kNotFound.npapi, messages::kNotFound.caption);
@@ -283,6 +313,7 @@ ScriptValue NpapiMethods::containsKey(const Args& args) {
 ScriptValue NpapiMethods::getLocalItem(const Args& args) {
   const auto form = keyForm(args);
   if (!form) return ScriptValue();
+  if (refusesKey(form->key)) return ScriptValue::makeString(std::string());
   if (!checkTimeout(page_, form->key, domainText(form->bGlobal))) {
     return ScriptValue::makeString(std::string());
   }
@@ -291,7 +322,7 @@ ScriptValue NpapiMethods::getLocalItem(const Args& args) {
 
 ScriptValue NpapiMethods::removeLocalItem(const Args& args) {
   const auto form = keyForm(args);
-  if (!form) return refused();
+  if (!form || refusesKey(form->key)) return refused();
   if (form->hasGlobal && !checkTimeout(page_, form->key, domainText(form->bGlobal))) {
     return refused();
   }
@@ -300,9 +331,22 @@ ScriptValue NpapiMethods::removeLocalItem(const Args& args) {
 
 ScriptValue NpapiMethods::containsLocalKey(const Args& args) {
   const auto form = keyForm(args);
-  if (!form) return refused();
+  if (!form || refusesKey(form->key)) return refused();
   if (!checkTimeout(page_, form->key, domainText(form->bGlobal))) return refused();
   return ScriptValue::makeBool(storeContainsKey(page_, {form->key, form->bGlobal, Scope::Local}));
+}
+
+ScriptValue NpapiMethods::getKeys(const Args& args, Scope scope) {
+  if (args.size() > 1 || (args.size() == 1 && !args[0].isBool())) return ScriptValue();
+  const bool bGlobal = args.size() == 1 && args[0].boolValue;
+  const auto keys = storeGetKeys(page_, bGlobal, scope);
+  std::string joined;
+  if (!keys) return ScriptValue::makeString(joined);
+  for (size_t i = 0; i < keys->size(); ++i) {
+    if (i > 0) joined += '\0';
+    joined += (*keys)[i];
+  }
+  return ScriptValue::makeString(std::move(joined));
 }
 
 ScriptValue NpapiMethods::getPluginLastErr(const Args& args) {

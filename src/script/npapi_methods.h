@@ -8,6 +8,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "script/process_state.h"
@@ -33,11 +34,17 @@ class NpapiMethods {
   static constexpr size_t kDomainParameterBytes = 127;
   static constexpr int32_t kDoMainReadValue = 100;
 
+  // The element parameter by which a page asks for no message boxes, and whether its value asks
+  // ("true", in any case).
+  static constexpr const char* kQuietNoticesParameter = "QuietNotices";
+  static bool asksQuietNotices(std::string_view parameterValue);
+
   // Constructing the object activates the store with the element's DoMain parameter (at most
   // 127 bytes are kept), unless the site-lock refuses the page that pageSite asks the browser
-  // for (only when a lock is configured).
+  // for (only when a lock is configured). quietNotices: the element asked for no message boxes
+  // (its activation's included); failures still reach the last-error text.
   NpapiMethods(ProcessState& process, const std::string& domainParameter,
-               const PageSiteSource& pageSite = {});
+               const PageSiteSource& pageSite = {}, bool quietNotices = false);
   ~NpapiMethods();
   NpapiMethods(const NpapiMethods&) = delete;
   NpapiMethods& operator=(const NpapiMethods&) = delete;
@@ -65,6 +72,10 @@ class NpapiMethods {
   // notice and is taken: the binding then keeps the object for the life of the library. Later
   // ones change nothing.
   PropertyWrite assignCallBackReady();
+  // QuietNotices: true while the object shows no message boxes; a boolean written to it switches
+  // them off (true) or on again (false).
+  ScriptValue QuietNotices() const;
+  PropertyWrite setQuietNotices(bool quiet);
 
   // The methods, each with the argument forms it accepts.
   using Args = std::vector<ScriptValue>;
@@ -85,6 +96,10 @@ class NpapiMethods {
   ScriptValue getSerialNumber();
   ScriptValue getMacNumber();
   ScriptValue GetActiveVersion() const;
+  // () or (bGlobal): the keys of the page's session items, or of its live local items, joined
+  // by U+0000 in the order the items were first stored; "" for none. No result for any other
+  // form.
+  ScriptValue getKeys(const Args& args, Scope scope);
   // Each shows its fixed notice.
   void CallDll();
   void CallTest();
@@ -94,6 +109,9 @@ class NpapiMethods {
   // page the site-lock refuses, unless the member serves every page.
   bool admits(const NpapiMember& member);
   bool setWithLimits(const ItemRef& item, const std::string& value, long long lSecond);
+  // True, with the reason in the last-error text (no box), for a key that holds a NUL: every
+  // item method refuses it before anything else.
+  bool refusesKey(const std::string& key);
   std::string domainText(bool bGlobal) const;
   ScriptValue scriptString(const std::string& narrow) const;
   // A value as the store keeps it (value_text.h), from the script's UTF-8, and back.
@@ -104,6 +122,7 @@ class NpapiMethods {
   CacheStore& store_;
   PageStore page_;
   SiteVerdict siteVerdict_;
+  bool quietNotices_;
 };
 
 }  // namespace ofc

@@ -3,7 +3,8 @@
 namespace ofc {
 
 ItemValue valueFromText(CodePages& codePages, std::u16string_view text, unsigned codePage) {
-  text = text.substr(0, text.find(u'\0'));
+  // A NUL cannot stand in a text literal: text that holds one is kept whole.
+  if (text.find(u'\0') != std::u16string_view::npos) return ItemValue::unicode(utf16ToWtf8(text));
   if (std::optional<std::string> narrow = codePages.fromUtf16Exactly(text, codePage)) {
     return ItemValue(std::move(*narrow));
   }

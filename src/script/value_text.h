@@ -1,8 +1,8 @@
 // Values between script text and the forms the store keeps them in (store/item_value.h). Text
 // that the code page holds goes in as narrow text in it, the same bytes every version of the
 // product writes; any other text (an emoji, a character of another script, an unpaired
-// surrogate) goes in whole, in the Unicode form. Either reads back as exactly the text written.
-// Text is taken up to its first NUL, as script text always reached the store. Thread-safe.
+// surrogate) goes in whole, in the Unicode form, and so does text that holds a NUL. Either reads
+// back as exactly the text written. Thread-safe.
 #pragma once
 
 #include <string>

@@ -65,23 +65,37 @@ int Connection::exec(const std::string& sql) {
 int Connection::query(const std::string& sql, Rows& rows) {
   rows.clear();
   if (!db_) return SQLITE_CANTOPEN;
-  char** table = nullptr;
-  int rowCount = 0;
-  int columnCount = 0;
-  const int rc = sqlite3_get_table(db_, sql.c_str(), &table, &rowCount, &columnCount, nullptr);
-  if (rc == SQLITE_OK) {
-    rows.reserve(static_cast<size_t>(rowCount));
-    for (int r = 1; r <= rowCount; ++r) {
+  // Each statement of the text in turn, its cells read with their lengths: a value kept whole
+  // may hold a NUL, which sqlite3_get_table would cut it at.
+  const char* next = sql.c_str();
+  int rc = SQLITE_OK;
+  while (rc == SQLITE_OK && *next) {
+    sqlite3_stmt* statement = nullptr;
+    rc = sqlite3_prepare_v2(db_, next, -1, &statement, &next);
+    if (rc != SQLITE_OK || !statement) break;
+    const int columnCount = sqlite3_column_count(statement);
+    while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
       Row row;
       row.reserve(static_cast<size_t>(columnCount));
       for (int c = 0; c < columnCount; ++c) {
-        const char* cell = table[r * columnCount + c];
-        row.push_back(cell ? std::optional<std::string>(cell) : std::nullopt);
+        const int type = sqlite3_column_type(statement, c);
+        if (type == SQLITE_NULL) {
+          row.emplace_back(std::nullopt);
+          continue;
+        }
+        // Numbers come as text, as sqlite3_get_table gives them; the pointer first, then the
+        // length of that form.
+        const void* cell = type == SQLITE_BLOB ? sqlite3_column_blob(statement, c)
+                                               : sqlite3_column_text(statement, c);
+        const auto bytes = static_cast<size_t>(sqlite3_column_bytes(statement, c));
+        row.emplace_back(cell ? std::string(static_cast<const char*>(cell), bytes) : std::string());
       }
       rows.push_back(std::move(row));
     }
+    const int finalized = sqlite3_finalize(statement);
+    rc = rc == SQLITE_DONE ? finalized : rc;
   }
-  sqlite3_free_table(table);
+  if (rc != SQLITE_OK) rows.clear();
   return rc;
 }
 

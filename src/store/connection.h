@@ -11,7 +11,8 @@ struct sqlite3;
 
 namespace ofc {
 
-// The rows of a query as sqlite3_get_table gives them: text, or nothing for NULL.
+// The rows of a query as sqlite3_get_table gives them (text, or nothing for NULL), each cell
+// whole with its length, NULs included.
 using Row = std::vector<std::optional<std::string>>;
 using Rows = std::vector<Row>;
 
@@ -36,7 +37,8 @@ class Connection {
 
   // One run of a statement (sqlite3_exec), no retry; the SQLite result code.
   int exec(const std::string& sql);
-  // One run of a query (sqlite3_get_table), no retry; the SQLite result code.
+  // One run of a query (each statement of the text, its rows in order), no retry; the SQLite
+  // result code.
   int query(const std::string& sql, Rows& rows);
 
   // The message of the last failure on this connection.

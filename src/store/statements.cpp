@@ -167,6 +167,13 @@ std::string listIds(bool bGlobal, const std::string& domain, int issession) {
                    sqlQuote(domain).c_str(), issession);
 }
 
+std::string listKeys(bool bGlobal, const std::string& domain, int issession) {
+  return formatSql(
+      "select key,timeout from offline_cache where domain='%s' and issession=%d "
+      "order by id",
+      bGlobal ? "" : sqlQuote(domain).c_str(), issession);
+}
+
 std::string clear(bool bGlobal, const std::string& domain, int issession) {
   if (bGlobal) {
     return formatSql("delete   from offline_cache where domain='' and issession=%d", issession);

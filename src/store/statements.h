@@ -38,6 +38,8 @@ std::string selectTimeout(const std::string& key, const std::string& domainText)
 std::string removeItem(const std::string& key, bool bGlobal, const std::string& domain,
                        int issession);
 std::string listIds(bool bGlobal, const std::string& domain, int issession);
+// key, timeout of each item of the scope, in the order the items were first stored
+std::string listKeys(bool bGlobal, const std::string& domain, int issession);
 std::string clear(bool bGlobal, const std::string& domain, int issession);
 std::string deletePieces(long long id);
 

@@ -20,6 +20,8 @@ inline constexpr StoreMessage kNotFound{"查询表项不存在。", "查询表�
 inline constexpr StoreMessage kExpired{"操作超时……", "操作超时……", "温馨提示"};
 inline constexpr StoreMessage kInsertFailed{"执行操作失败", "执行操作失败", "tip"};
 inline constexpr StoreMessage kUpdateFailed{"更新操作失败", "更新操作失败", "tip"};
+// The listing of a page's keys ran out of its lock budget.
+inline constexpr StoreMessage kKeysLock{"数据库锁定", "数据库锁定", "温馨提示"};
 }  // namespace messages
 
 // The line written to standard error when a statement or the database open fails, with SQLite's

@@ -1,6 +1,7 @@
 // Every value a page stores comes back as written, in both flavours, short and long, session and
 // local, with and without a domain, under code pages 936 and 437: text the code page holds is
-// kept as it always was (the same bytes, as text), anything else whole as a blob of its WTF-8.
+// kept as it always was (the same bytes, as text), anything else whole as a blob of its WTF-8,
+// and so is any text that holds a NUL, which a text literal cannot carry.
 // Rows an older writer left read as they always did, and rewrites between the two forms leave
 // nothing behind.
 #include <gtest/gtest.h>
@@ -34,12 +35,8 @@ std::string hexOf(const std::string& bytes) {
   return hex;
 }
 
-std::u16string untilNul16(const std::u16string& text) {
-  return text.substr(0, text.find(u'\0'));
-}
-
-// One value of the table: the text a page passes, and whether code pages 936 and 437 hold it
-// (after the cut at its first NUL).
+// One value of the table: the text a page passes, and whether it is kept as narrow text in code
+// pages 936 and 437 (text that holds a NUL never is).
 struct ValueCase {
   const char* name;
   std::u16string text;
@@ -73,8 +70,12 @@ std::vector<ValueCase> valueCases() {
       {"question marks", u"what? ?\?", true, true},
       {"quote and emoji", u"it's \U0001F600", false, false},
       {"quote", u"it's", true, true},
-      {"nul, then an emoji", u"ab\0\U0001F600"s, true, true},
+      {"nul, then an emoji", u"ab\0\U0001F600"s, false, false},
       {"emoji, then a nul", u"\U0001F600\0ab"s, false, false},
+      {"nul in text every code page holds", u"foo\0bar"s, false, false},
+      {"only a nul", u"\0"s, false, false},
+      {"nul at the end", u"\u4E2D\0"s, false, false},
+      {"long, a nul on the piece edge", std::u16string(4095, u'x') + u"\0after"s, false, false},
       {"255 bytes with emoji: the longest short value", u"a" + emojis(63) + u"bc", false, false},
       {"256 bytes with emoji: the shortest long value", u"a" + emojis(63) + u"bcd", false, false},
       {"long, an emoji across the piece edge",
@@ -235,15 +236,14 @@ class LosslessValuesTest : public ::testing::TestWithParam<std::tuple<Flavour, u
   bool npapi() const { return std::get<0>(GetParam()).isNpapi(); }
   bool holds(const ValueCase& c) const { return codePage() == 936 ? c.in936 : c.in437; }
 
-  // What the page reads back: the text up to its first NUL, which NPAPI script text carries
-  // as UTF-8.
-  std::u16string expectedBack(const ValueCase& c) const { return untilNul16(c.text); }
+  // What the page reads back: the whole text, NULs included.
+  std::u16string expectedBack(const ValueCase& c) const { return c.text; }
 
   // The value is stored as the code page's narrow text, as every version stores it, or as a
   // blob of its WTF-8; short ones in the row, long ones in pieces of at most 4096 bytes, all in
   // one form.
   void expectStoredForm(const ValueCase& c, const std::string& key, bool bGlobal, Scope scope) {
-    const std::u16string text = untilNul16(c.text);
+    const std::u16string& text = c.text;
     const std::string bytes =
         holds(c) ? systemCodePages().fromUtf16(text, kAnsiCodePage) : utf16ToWtf8(text);
     const char* type = holds(c) ? "text" : "blob";
@@ -436,7 +436,7 @@ TEST(ValueTextTest, FormsAndRoundTripsPerCodePage) {
   for (const unsigned codePage : {936u, 437u, 1252u, unsigned{kUtf8CodePage}}) {
     for (const ValueCase& c : valueCases()) {
       SCOPED_TRACE(std::string(c.name) + " in " + std::to_string(codePage));
-      const std::u16string text = untilNul16(c.text);
+      const std::u16string& text = c.text;
       const ItemValue value = valueFromText(pages, c.text, codePage);
       if (codePage == 936) {
         EXPECT_EQ(!value.isUnicode(), c.in936);

@@ -1,6 +1,6 @@
 // The two member lists agree: the NPAPI plug-in answers every method of the control under the
 // same name, except RunPlugin, which it does without, and adds only its two test members and its
-// two properties. Dispatch ids run 1 to 21 without a gap, so a
+// three properties. Dispatch ids run 1 to 23 without a gap, so a
 // row cannot be dropped or given another row's id.
 #include <gtest/gtest.h>
 
@@ -23,7 +23,7 @@ TEST(ScriptMembersTest, BothFlavoursListTheSameMethods) {
     EXPECT_EQ(member.property, member.put != nullptr) << member.name;
     if (!member.property) control.insert(member.name);
   }
-  EXPECT_EQ(expectedId, 22);
+  EXPECT_EQ(expectedId, 24);
   std::set<std::string> npapi;
   std::set<std::string> names;
   std::set<std::string> properties;
@@ -31,21 +31,23 @@ TEST(ScriptMembersTest, BothFlavoursListTheSameMethods) {
     EXPECT_TRUE(names.insert(member.name).second) << "listed twice: " << member.name;
     (member.kind == NpapiMemberKind::Property ? properties : npapi).insert(member.name);
   }
-  EXPECT_EQ(properties, (std::set<std::string>{"DoMain", "CallBackReady"}));
+  EXPECT_EQ(properties, (std::set<std::string>{"DoMain", "CallBackReady", "QuietNotices"}));
   control.erase("RunPlugin");
   control.insert({"CallDll", "CallTest"});
   EXPECT_EQ(npapi, control);
 }
 
-// The plug-in registers its identifiers with the browser in this order.
+// The plug-in registers its identifiers with the browser in this order, the members added since
+// the first 23 after them.
 TEST(ScriptMembersTest, NpapiIdentifierTableOrder) {
   const std::vector<std::string> expected = {
-      "CallDll",       "CallTest",         "GetActiveVersion", "openBookingForm",
-      "openWendmark",  "getSerialNumber",  "getMacNumber",     "DoMain",
-      "CallBackReady", "getPluginLastErr", "alertMsg",         "getPluginAvailable",
-      "getItem",       "setItem",          "removeItem",       "clear",
-      "containsKey",   "getLocalItem",     "setLocalItem",     "removeLocalItem",
-      "clearLocal",    "containsLocalKey", "sendMsgToWendtalk"};
+      "CallDll",       "CallTest",         "GetActiveVersion",  "openBookingForm",
+      "openWendmark",  "getSerialNumber",  "getMacNumber",      "DoMain",
+      "CallBackReady", "getPluginLastErr", "alertMsg",          "getPluginAvailable",
+      "getItem",       "setItem",          "removeItem",        "clear",
+      "containsKey",   "getLocalItem",     "setLocalItem",      "removeLocalItem",
+      "clearLocal",    "containsLocalKey", "sendMsgToWendtalk", "getKeys",
+      "getLocalKeys",  "QuietNotices"};
   const std::vector<const char*> names = npapiIdentifierNames();
   EXPECT_EQ(std::vector<std::string>(names.begin(), names.end()), expected);
 }

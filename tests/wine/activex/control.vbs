@@ -49,6 +49,21 @@ Call Check("sendMsgToWendtalk without a messenger", code, CLng(101))
 Call Check("setItem of numbers", CInt(control.setItem(7, 8, "0")), 1)
 Call Check("the number as key", control.getItem("7", False), "8")
 
+' The key lists: one text, the keys joined by Chr(0), that Split takes apart at once.
+Dim keys
+Call Check("the no-domain space emptied", CInt(control.clear(True)), -1)
+Call Check("an empty list is empty text", control.getKeys(True), "")
+Call Check("two no-domain items", CInt(control.setItem("vb1", "a", True)) + _
+           CInt(control.setItem("vb2", "b", True)), 2)
+keys = Split(control.getKeys(True), Chr(0))
+Call Check("Split gives both", UBound(keys), CLng(1))
+Call Check("in the order stored", keys(0) & "," & keys(1), "vb1,vb2")
+Call Check("a value with Chr(0)", CInt(control.setItem("vb0", "a" & Chr(0) & "b", True)), 1)
+Call Check("comes back whole", control.getItem("vb0", True), "a" & Chr(0) & "b")
+Call Check("a key with Chr(0)", CInt(control.setItem("vb" & Chr(0) & "1", "x", True)), 0)
+Call Check("leaves vb1 alone", control.getItem("vb1", True), "a")
+Call Check("clear", CInt(control.clear(True)), -1)
+
 control.DoMain = "vb.example"
 Call Check("DoMain", control.DoMain, "vb.example")
 Call Check("GetActiveVersion", control.GetActiveVersion(), "101")

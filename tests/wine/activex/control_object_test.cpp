@@ -178,6 +178,8 @@ TEST_F(ControlObjectTest, NamesResolveThroughTheTypeLibrary) {
   EXPECT_EQ(2, id(L"setItem"));
   EXPECT_EQ(2, id(L"SETITEM")) << "automation names ignore case";
   EXPECT_EQ(21, id(L"GetActiveVersion"));
+  EXPECT_EQ(22, id(L"getKeys")) << "added members follow the first 21";
+  EXPECT_EQ(23, id(L"getLocalKeys"));
   LPOLESTR unknown[] = {const_cast<LPOLESTR>(L"noSuchMember")};
   DISPID dispid = 0;
   EXPECT_EQ(DISP_E_UNKNOWNNAME, control_->GetIDsOfNames(IID_NULL, unknown, 1, 0, &dispid));
@@ -283,7 +285,8 @@ TEST_F(ControlObjectTest, FailuresNameTheArgument) {
     EXPECT_EQ(c.argumentError, answer.argumentError);
   }
   Arguments none;
-  EXPECT_EQ(DISP_E_MEMBERNOTFOUND, call(22, DISPATCH_METHOD, none.params()).hr);
+  // The first id after the members.
+  EXPECT_EQ(DISP_E_MEMBERNOTFOUND, call(24, DISPATCH_METHOD, none.params()).hr);
   EXPECT_EQ(DISP_E_UNKNOWNINTERFACE, control_->Invoke(2, IID_IDispatch, 0, DISPATCH_METHOD, nullptr,
                                                       nullptr, nullptr, nullptr));
 }
@@ -368,6 +371,16 @@ TEST_F(ControlObjectTest, PropertyBagCarriesDoMain) {
   PropertyBag bare;
   ASSERT_EQ(S_OK, persist->Load(&bare, nullptr));
   EXPECT_EQ(L"", getDomain().text);
+
+  // The NPAPI plug-in's QuietNotices param is accepted and ignored: the control shows no boxes.
+  PropertyBag quiet;
+  quiet.setText(L"DoMain", L"quiet.example.com");
+  quiet.setText(L"QuietNotices", L"true");
+  ASSERT_EQ(S_OK, persist->Load(&quiet, nullptr));
+  EXPECT_EQ(L"quiet.example.com", getDomain().text);
+  PropertyBag savedAgain;
+  ASSERT_EQ(S_OK, persist->Save(&savedAgain, TRUE, TRUE));
+  EXPECT_FALSE(savedAgain.find(L"QuietNotices"));
 }
 
 }  // namespace

@@ -19,7 +19,8 @@ const es5Members = new Set([
   "preventExtensions", "isFrozen", "isSealed", "isExtensible", "bind", "trim", "now",
   "toISOString", "toJSON",
 ]);
-// Objects whose members above count; a page's own object may well have a `create`.
+// Objects whose members above count; a page's own object may well have a `create`, and a
+// member the script defines itself (`Cache.prototype.keys = ...`) uses no built-in.
 const builtIns = new Set(["Object", "Array", "Function", "String", "Date"]);
 const es5Globals = new Set(["JSON"]);
 
@@ -31,12 +32,17 @@ function findings(source) {
     sourceType: "script",
     locations: true,
   });
+  const defined = new Set();
   (function walk(node) {
     if (!node || typeof node.type !== "string") return;
+    if (node.type === "AssignmentExpression" && node.left.type === "MemberExpression") {
+      defined.add(node.left);
+    }
     if (node.type === "Identifier" && es5Globals.has(node.name)) {
       found.push(`${node.loc.start.line}: ${node.name} is not in ECMAScript 3`);
     }
-    if (node.type === "MemberExpression" && !node.computed && es5Members.has(node.property.name)) {
+    if (node.type === "MemberExpression" && !node.computed && es5Members.has(node.property.name) &&
+        !defined.has(node)) {
       const object = node.object;
       const onBuiltIn = object.type === "Identifier" && builtIns.has(object.name);
       const onPrototype = object.type === "MemberExpression" && !object.computed &&

@@ -4,16 +4,19 @@
 # it and against a stand-in with the NPAPI plug-in's answers, and create() in stand-in documents;
 # then the calls the stand-in answered are made of the real NPAPI plug-in (ofcache.exe run
 # --via npapi) on a fresh store, which must answer them alike; those of the refusing stand-in on a
-# page of evil.net with a site-lock that allows only example.com's hosts. regsvr32 /u removes the
-# control's keys again, as the other runs on the prefix expect.
-#   page_script_runs.sh WORKDIR PAGE_SCRIPT.js CONTROL.ocx PLUGIN.dll EMULATOR... WINDOWS_HOST
+# page of evil.net with a site-lock that allows only example.com's hosts, and those of the example
+# page's script (which must show no message box there either). regsvr32 /u removes the control's
+# keys again, as the other runs on the prefix expect.
+#   page_script_runs.sh WORKDIR PAGE_SCRIPT.js EXAMPLE.html CONTROL.ocx PLUGIN.dll EMULATOR...
+#                       WINDOWS_HOST
 set -euo pipefail
 
 work=$1
 page_script=$2
-control=$3
-plugin=$4
-shift 4
+example=$3
+control=$4
+plugin=$5
+shift 5
 emulator=("${@:1:$#-1}")
 host=${!#}
 here=$(cd "$(dirname "$0")" && pwd)
@@ -53,7 +56,8 @@ fresh_store
 # A script that stops on an error of its own may still end with status 0 under Wine: it must
 # also reach its last line, which counts the checks that passed. It writes ASCII only.
 output=$("${emulator[@]}" cscript //nologo "$(windows_path "$here/page_script_test.js")" \
-  "$(windows_path "$page_script")" "$(windows_path "$here/npapi_stand_in.js")" |
+  "$(windows_path "$page_script")" "$(windows_path "$here/npapi_stand_in.js")" \
+  "$(windows_path "$example")" |
   tr -d '\r') || fail "page_script_test.js: $output"
 grep -v '^npapi-' <<<"$output" || true
 grep -qE '^page_script_test.js: ([0-9]+) of \1 checks passed$' <<<"$output" ||
@@ -77,3 +81,5 @@ replay npapi-call
 fresh_store
 printf '[sitelock]\r\nallow=*.example.com\r\n' >"$store_unix/ofcache.ini"
 replay npapi-refused-call --page-url https://evil.net/page.html
+fresh_store
+replay npapi-example-call

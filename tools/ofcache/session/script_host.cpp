@@ -159,6 +159,16 @@ std::string firstDomainParameter(const std::vector<std::pair<std::string, std::s
   return std::string();
 }
 
+// As the plug-in reads the element: the last QuietNotices parameter decides.
+bool quietNoticesParameter(const std::vector<std::pair<std::string, std::string>>& params) {
+  bool quiet = false;
+  for (const auto& parameter : params) {
+    if (parameter.first == NpapiMethods::kQuietNoticesParameter)
+      quiet = NpapiMethods::asksQuietNotices(parameter.second);
+  }
+  return quiet;
+}
+
 }  // namespace
 
 ScriptHost::ScriptHost(const HostOptions& options) {
@@ -189,7 +199,8 @@ ScriptHost::ScriptHost(const HostOptions& options) {
   }
   if (flavour.isNpapi()) {
     objects_.push_back(std::make_unique<NpapiMethods>(
-        *process_, firstDomainParameter(options.parameters), pageSiteSource()));
+        *process_, firstDomainParameter(options.parameters), pageSiteSource(),
+        quietNoticesParameter(options.parameters)));
   } else {
     control_ = std::make_unique<ControlMethods>(*process_);
     control_->setPageSiteSource(pageSiteSource());
@@ -260,7 +271,8 @@ Json ScriptHost::invokeDefault(const Json& args, bool&) {
 
 void ScriptHost::newInstance(const ElementParameters& parameters) {
   objects_.push_back(std::make_unique<NpapiMethods>(*process_, firstDomainParameter(parameters),
-                                                    pageSiteSource()));
+                                                    pageSiteSource(),
+                                                    quietNoticesParameter(parameters)));
   current_ = objects_.size() - 1;
 }
 
