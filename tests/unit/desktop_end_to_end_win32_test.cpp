@@ -119,7 +119,12 @@ class Messenger {
       ADD_FAILURE() << program << " ended before its window was ready";
     }
     CloseHandle(ready);
-    window_ = FindWindowW(L"OfcMessengerFixture", wide(title).c_str());
+    // On a loaded machine the window can be ready a moment before FindWindow sees it: look
+    // again for a while (the fixture lives until closed, so this ends either way).
+    for (int look = 0; look < 100 && !window_; ++look) {
+      window_ = FindWindowW(L"OfcMessengerFixture", wide(title).c_str());
+      if (!window_) Sleep(50);
+    }
     EXPECT_NE(window_, nullptr) << title;
   }
   ~Messenger() { close(); }
