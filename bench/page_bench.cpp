@@ -52,12 +52,26 @@ class BenchPage {
   std::optional<NpapiMethods> object_;
 };
 
-Flavour flavourOf(FlavourKind kind) {
-  return kind == FlavourKind::Npapi ? Flavour::npapi() : Flavour::activeX();
-}
+// A browser process with one page open on the prepared store.
+class BenchProcess {
+ public:
+  BenchProcess(FlavourKind flavour, Notices& notices, const std::string& folder) {
+    process_.emplace(flavour == FlavourKind::Npapi ? Flavour::npapi() : Flavour::activeX(),
+                     quietPlatform(notices));
+    process_->store().setStoreFolderOverride(folder);
+    page_.emplace(*process_, flavour);
+  }
+  BenchPage& page() { return *page_; }
+  StampHeartbeat* heartbeat() { return process_->store().heartbeat(); }
+  void closePage() { page_.reset(); }
+
+ private:
+  std::optional<ProcessState> process_;
+  std::optional<BenchPage> page_;
+};
 
 // first: the call right after the object's activation; otherwise on an object whose heartbeat
-// has long written its stamp.
+// has long written its stamp. The item read is there either way.
 void firstCall(benchmark::State& state, FlavourKind flavour, bool first) {
   PreparedFolder folder(Journal::Delete);
   if (!folder.error().empty()) {
@@ -65,22 +79,18 @@ void firstCall(benchmark::State& state, FlavourKind flavour, bool first) {
     return;
   }
   RecordingNotices notices;
+  BenchProcess(flavour, notices, folder.path()).page().write();
   for (auto _ : state) {
     state.PauseTiming();
-    std::optional<ProcessState> process;
-    process.emplace(flavourOf(flavour), quietPlatform(notices));
-    process->store().setStoreFolderOverride(folder.path());
-    std::optional<BenchPage> page;
-    page.emplace(*process, flavour);
+    std::optional<BenchProcess> process;
+    process.emplace(flavour, notices, folder.path());
     if (!first) {
-      page->write();
-      if (StampHeartbeat* heartbeat = process->store().heartbeat()) heartbeat->runCycleNow();
+      process->page().read();
+      process->heartbeat()->runCycleNow();
     }
     state.ResumeTiming();
-    // A miss the first time (the item is written by the warm path only): a read either way.
-    benchmark::DoNotOptimize(page->read());
+    benchmark::DoNotOptimize(process->page().read());
     state.PauseTiming();
-    page.reset();
     process.reset();
     state.ResumeTiming();
   }
@@ -97,12 +107,9 @@ void closeUnderLock(benchmark::State& state, FlavourKind flavour) {
   RecordingNotices notices;
   for (auto _ : state) {
     state.PauseTiming();
-    std::optional<ProcessState> process;
-    process.emplace(flavourOf(flavour), quietPlatform(notices));
-    process->store().setStoreFolderOverride(folder.path());
-    std::optional<BenchPage> page;
-    page.emplace(*process, flavour);
-    StampHeartbeat* heartbeat = process->store().heartbeat();
+    std::optional<BenchProcess> process;
+    process.emplace(flavour, notices, folder.path());
+    StampHeartbeat* heartbeat = process->heartbeat();
     heartbeat->runCycleNow();
     sqlite3* holder = nullptr;
     if (sqlite3_open((folder.path() + "ofcache.db").c_str(), &holder) != SQLITE_OK ||
@@ -114,7 +121,7 @@ void closeUnderLock(benchmark::State& state, FlavourKind flavour) {
     heartbeat->runNextCycleNow();
     while (heartbeat->pausesTaken() == 0) std::this_thread::yield();
     state.ResumeTiming();
-    page.reset();
+    process->closePage();
     state.PauseTiming();
     sqlite3_exec(holder, "rollback", nullptr, nullptr, nullptr);
     sqlite3_close(holder);
