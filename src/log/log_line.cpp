@@ -18,14 +18,6 @@ std::string lowerAscii(std::string_view text) {
   return lower;
 }
 
-// Cut at a character boundary, so the line stays UTF-8.
-std::string_view cutUtf8(std::string_view text, size_t bytes) {
-  if (text.size() <= bytes) return text;
-  size_t end = bytes;
-  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
-  return text.substr(0, end);
-}
-
 std::string timeText(const LocalTime& t) {
   char buffer[64];
   std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d %02d:%02d:%02d.%03d", t.year, t.month, t.day,
@@ -52,6 +44,7 @@ std::string logField(std::string_view utf8Text) {
   // Through UTF-16 and back: a byte that is no character does not reach the file as it is.
   const std::string valid = utf16ToUtf8(utf8ToUtf16(utf8Text));
   std::string field;
+  // Cut at a character boundary, so the line stays UTF-8.
   for (const char c : cutUtf8(valid, kFieldBytes)) {
     const auto byte = static_cast<unsigned char>(c);
     if (c == '\\') {

@@ -62,4 +62,7 @@ char32_t decodeWtf8(std::string_view text, size_t& pos);
 // and the desktop programs that way, never as a broken or cut-short C string.
 std::string untilNul(std::string_view text);
 
+// The longest prefix of at most maxBytes that does not end inside a UTF-8 character.
+std::string cutUtf8(std::string_view text, size_t maxBytes);
+
 }  // namespace ofc

@@ -143,4 +143,11 @@ std::string untilNul(std::string_view text) {
   return std::string(text.substr(0, text.find('\0')));
 }
 
+std::string cutUtf8(std::string_view text, size_t maxBytes) {
+  if (text.size() <= maxBytes) return std::string(text);
+  size_t end = maxBytes;
+  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+  return std::string(text.substr(0, end));
+}
+
 }  // namespace ofc

@@ -24,14 +24,6 @@ using Args = NpapiMethods::Args;
 constexpr int32_t kActiveVersion = 101;
 constexpr long long kWendmarkLifetime = 0;
 
-// The longest prefix of at most maxBytes that does not cut a UTF-8 character.
-std::string cutUtf8(const std::string& text, size_t maxBytes) {
-  if (text.size() <= maxBytes) return text;
-  size_t end = maxBytes;
-  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
-  return text.substr(0, end);
-}
-
 // The key in args[0] and, when a second argument is given, bGlobal from it. Nothing for any
 // other form.
 struct KeyForm {

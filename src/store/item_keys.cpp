@@ -9,7 +9,6 @@
 namespace ofc {
 
 std::optional<std::vector<std::string>> storeGetKeys(PageStore& store, bool bGlobal, Scope scope) {
-  if (store.flavour().sharedConnection && !store.connect().ok()) return std::nullopt;
   Lease lease = store.connect();
   if (!lease.ok()) {
     store.reportSqliteError(lease.openError());

@@ -21,12 +21,7 @@ const char* activationName(Activation how) {
 
 // At most kDomainBytes of the text up to its first NUL, never ending inside a UTF-8 character.
 std::string domainText(const std::string& domain) {
-  std::string text = untilNul(domain);
-  if (text.size() <= PageStore::kDomainBytes) return text;
-  size_t end = PageStore::kDomainBytes;
-  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
-  text.resize(end);
-  return text;
+  return cutUtf8(untilNul(domain), PageStore::kDomainBytes);
 }
 
 }  // namespace
